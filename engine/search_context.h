@@ -1,0 +1,81 @@
+// The records every part of the system works on, and the one SearchContext.
+//
+// Ownership and invariants (they hold outside the operation that moves a cell):
+//  - A node is a ListCell that owns one StateRecord (number != 0). The pair is made once by
+//    new_node and stays together until the process ends, also while it waits on node_free_list.
+//  - A bare cell is a ListCell with number 0 whose state refers to some node's record; it owns
+//    nothing. Bare cells form the buckets of seen_table and frontier_table, and cell_free_list.
+//  - Every node always belongs to one (and only one) of open_list, closed_list, frontier_list
+//    and node_free_list.
+//  - seen_table holds one bare cell for each node on open_list or closed_list (no board twice);
+//    frontier_table holds one bare cell for each node on frontier_list.
+//  - No ListCell and no StateRecord is ever given back to the allocator; a cell changes role
+//    only from bare cell to node.
+//  - goal_record, source_record, choice_record and child_slots live here and are never on a
+//    list; a node holds a copy of one of them.
+//
+// Every list is a stack: cells are inserted and removed only at the front, so chains are
+// searched newest first.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+inline constexpr int kBoardChars = 16;
+inline constexpr int kBoardSize = kBoardChars + 1;  // the 16 characters and the terminator
+inline constexpr int kTableBuckets = 161;
+inline constexpr char kGoalBoard[kBoardSize] = "123456789ABCDEF-";
+
+// One search state.
+struct StateRecord {
+  int16_t g;    // depth below the root of the pass that made it; -1 marks an empty child slot
+  int16_t h;    // travels with the record; nothing reads it
+  uint16_t dad; // number of the node whose expansion produced it; 0 in a root
+  char board[kBoardSize];
+};
+
+// The one link type of every list.
+struct ListCell {
+  ListCell* next;      // null in the last cell and in a cell on no list
+  uint16_t number;     // node number (from 1); 0 in a bare cell
+  StateRecord* state;  // a node's own record, or the record a bare cell stands for
+};
+
+struct SearchContext {
+  ListCell* open_list;       // nodes waiting for expansion: the pass's stack
+  ListCell* closed_list;     // every node taken in the current pass, most recent first
+  ListCell* frontier_list;   // the forward pass's nodes at its bound (bidirectional solve)
+  ListCell* node_free_list;  // released nodes with their records, waiting for reuse
+  ListCell* cell_free_list;  // released bare cells waiting for reuse
+  ListCell* seen_table[kTableBuckets];      // boards generated in the current pass
+  ListCell* frontier_table[kTableBuckets];  // boards of the nodes on frontier_list
+  ListCell* meeting_cell;  // frontier_table cell matched by the last meeting test, or null
+
+  StateRecord goal_record;
+  StateRecord source_record;
+  StateRecord choice_record;
+  StateRecord child_slots[4];  // the children of the latest expansion, by direction
+
+  const char* target_board;  // refers to the board inside source_record or goal_record
+  uint16_t depth_limit;      // bound of the current pass, compared as unsigned
+  uint16_t current_g;        // g of the node being expanded, then the g of its children
+  int16_t direction;         // 0 source-to-goal, 1 goal-to-source, 2 one level deeper
+  int16_t found;             // 1 when the last pass or meeting test reached its target
+  int16_t forward_depth;     // bound of the last source-to-goal pass
+  int16_t backward_depth;    // bound of the last goal-to-source pass
+  uint16_t puzzles_generated;  // nodes made in the run: the source of node numbers
+  int32_t moves_considered;    // legal moves tried by all expansions
+  int32_t expanded_g_to_s;     // nodes expanded while direction > 0
+  int32_t expanded_s_to_g;     // nodes expanded while direction <= 0
+  time_t start_time;
+  time_t end_time;
+};
+
+// The single instance; all zero at program load.
+extern SearchContext ctx;
+
+// Adds 1 to a 32-bit counter, wrapping like the hardware does instead of overflowing.
+// This function can't fail.
+inline void bump_counter(int32_t& counter) {
+  counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u);
+}

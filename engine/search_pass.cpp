@@ -1,0 +1,35 @@
+#include "engine/search_pass.h"
+
+#include "console/memory_stop.h"
+#include "engine/board.h"
+#include "engine/store.h"
+
+int16_t search_pass(StateRecord* root) {
+  ctx.current_g = 0;
+  register_node(root);
+  ctx.found = 0;
+  do {
+    ListCell* cell = pop_cell(&ctx.open_list);
+    ctx.closed_list = push_cell(ctx.closed_list, cell);
+    const StateRecord* r = cell->state;
+    ctx.current_g = static_cast<uint16_t>(r->g);
+    ctx.found = boards_equal(r->board, ctx.target_board) ? 1 : 0;
+    if (ctx.found == 0 && ctx.current_g < ctx.depth_limit) {
+      bump_counter(ctx.direction > 0 ? ctx.expanded_g_to_s : ctx.expanded_s_to_g);
+      ++ctx.current_g;
+      expand_node(cell);
+    }
+  } while (ctx.found == 0 && ctx.open_list != nullptr);
+  return ctx.found;
+}
+
+ListCell* register_node(StateRecord* record) {
+  record->g = static_cast<int16_t>(ctx.current_g);
+  ListCell* node = new_node(record);
+  ctx.open_list = push_cell(ctx.open_list, node);
+  ListCell* bare = new_cell(node->state, 0);
+  if (bare == nullptr) out_of_memory_stop();
+  const int k = board_hash(node->state->board);
+  ctx.seen_table[k] = push_cell(ctx.seen_table[k], bare);
+  return node;
+}

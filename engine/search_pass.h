@@ -1,0 +1,27 @@
+// The depth-limited depth-first pass.
+//
+// While a pass runs, every node on open_list or closed_list has exactly one bare cell in
+// seen_table referring to its record, no board belongs to two nodes of the pass, and no node's g
+// exceeds depth_limit (read as unsigned). current_g carries the children's depth from the pass
+// to register_node, so a pass is not re-entrant.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/search_context.h"
+
+// Runs one pass from `root` (goal_record or source_record), whose g becomes 0. The caller has
+// emptied open_list, closed_list and seen_table and set depth_limit, target_board and direction.
+// Takes the top node of open_list onto closed_list, compares its board with target_board and,
+// while its g is below depth_limit, counts the expansion (expanded_g_to_s when direction > 0,
+// else expanded_s_to_g) and expands it. Stops at the first node equal to the target (returns 1,
+// that node at the head of closed_list) or when open_list runs empty (returns 0). The result is
+// also left in found. Fails only through the expansion, which ends the process.
+int16_t search_pass(StateRecord* root);
+
+// Sets the record's g to current_g, makes a node of a copy of it, pushes the node on open_list
+// and enters its board in seen_table. The caller makes sure the board is not yet seen. Returns
+// the node. When memory runs out it ends the process through out_of_memory_stop: before the
+// node exists when new_node fails, with the node on open_list but not in seen_table when the
+// bare cell cannot be had.
+ListCell* register_node(StateRecord* record);

@@ -1,0 +1,124 @@
+// The node store: list operations, the two 161-bucket seen-state tables, and the allocator
+// behind new_cell and new_node.
+//
+// Memory is carved from large blocks in units big enough for a StateRecord or a ListCell and
+// is never given back; released nodes wait on node_free_list (with their records) and released
+// bare cells on cell_free_list, and both free lists are used before any fresh unit is carved.
+// Exhaustion is seen here: a block that cannot be had (the heap, a process data limit, or the
+// store's own budget) is a failed allocation. Every operation leaves all lists and tables well
+// formed at the points where it can fail, because the stop it calls files closed_list and
+// resets the search from inside the failing call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/search_context.h"
+
+// Bookkeeping of the allocator. Blocks stay linked from here, so they stay reachable.
+struct StoreArena {
+  unsigned char* block;   // the block being carved, or null
+  size_t block_units;     // units in that block
+  size_t used_units;      // units of it already handed out
+  void* blocks;           // every block ever taken, linked through its first unit
+  uint64_t bytes_taken;   // bytes of all blocks taken
+  uint64_t budget_bytes;  // the most the store may take; 0 means no budget of its own
+  uint64_t records_made;  // fresh StateRecords carved
+  uint64_t cells_made;    // fresh ListCells carved
+  // Test hook: how many more fresh records / cells may be carved; negative means no limit.
+  int64_t records_left;
+  int64_t cells_left;
+};
+
+extern StoreArena store_arena;
+
+// Sets the hook: after `records` more fresh StateRecords (and `cells` more fresh ListCells) the
+// next fresh one fails as if memory had run out. Negative values lift the limit. Can't fail.
+void store_limit_fresh(int64_t records, int64_t cells);
+
+// Holds the store to `bytes` of blocks in all (0: no budget of its own). Can't fail.
+void store_set_budget(uint64_t bytes);
+
+// When the process has no data limit, sets the store's budget to the physical memory that is
+// available now, so that exhaustion is seen by the program instead of by the kernel's
+// out-of-memory killer. With a data limit in force (ulimit -d, prlimit --data) the limit itself
+// makes allocations fail and no budget is set. Returns the budget set (0 for none). Can't fail.
+uint64_t store_budget_from_machine();
+
+// Two boards are equal when their 16 characters and terminators are. Can't fail.
+inline bool boards_equal(const char* a, const char* b) {
+  return std::memcmp(a, b, kBoardSize) == 0;
+}
+
+// The bucket (0..160) of a board: codes at positions 0, 7, 11 and 15 weighted 1, 10, 100 and
+// 1000, summed in 32 bits, modulo 161. Can't fail.
+inline int board_hash(const char* board) {
+  const auto* b = reinterpret_cast<const unsigned char*>(board);
+  int32_t sum = b[0] + 10 * b[7] + 100 * b[11] + 1000 * b[15];
+  return static_cast<int>(sum % kTableBuckets);
+}
+
+// The first cell of the chain, newest first, whose record holds the board; null if none.
+// Can't fail.
+inline ListCell* find_board_in_chain(ListCell* chain, const char* board) {
+  for (ListCell* cell = chain; cell != nullptr; cell = cell->next) {
+    if (boards_equal(cell->state->board, board)) return cell;
+  }
+  return nullptr;
+}
+
+// 1 if seen_table holds the board, else 0. Can't fail.
+inline int16_t is_seen(const char* board) {
+  ListCell* bucket = ctx.seen_table[board_hash(board)];
+  return bucket != nullptr && find_board_in_chain(bucket, board) != nullptr;
+}
+
+// Puts the cell at the front of the list and returns the new head; a null cell changes
+// nothing and the old head is returned. Can't fail.
+inline ListCell* push_cell(ListCell* list, ListCell* cell) {
+  if (cell == nullptr) return list;
+  cell->next = list;
+  return cell;
+}
+
+// Detaches the first cell of the list stored at *place and returns it with a null next;
+// returns null and leaves an empty list empty. Can't fail.
+inline ListCell* pop_cell(ListCell** place) {
+  ListCell* cell = *place;
+  if (cell != nullptr) {
+    *place = cell->next;
+    cell->next = nullptr;
+  }
+  return cell;
+}
+
+// A cell detached from cell_free_list, or null when the pool is empty. Can't fail.
+ListCell* take_free_cell();
+
+// Puts a (non-null) cell at the front of cell_free_list. Can't fail.
+void return_cell(ListCell* cell);
+
+// Hands every cell of the chain to cell_free_list, head first, so the pool then reads the
+// chain reversed; returns null, the empty chain. Can't fail.
+ListCell* free_chain(ListCell* chain);
+
+// Empties each of the first `count` buckets through free_chain. Can't fail.
+void clear_table(ListCell** table, int count);
+
+// A cell with that state and number and a null next, taken from cell_free_list first. When no
+// cell is free and none can be carved it prints "\n **no linked list space**\n" and returns
+// null; every caller treats that as fatal.
+ListCell* new_cell(StateRecord* state, uint16_t number);
+
+// A node holding a copy of *record under the next number of puzzles_generated, taken from
+// node_free_list first (its record is reused). Never returns null: when no record or no cell
+// can be had it calls out_of_memory_stop, before the node is on any list.
+ListCell* new_node(const StateRecord* record);
+
+// Pushes every node of the list onto node_free_list, head first; returns null. Can't fail.
+ListCell* release_nodes(ListCell* list);
+
+// Releases open_list and closed_list and clears seen_table; when full > 0 also releases
+// frontier_list and clears frontier_table. Only relinks; allocates nothing. Can't fail.
+void reset_search(int16_t full);

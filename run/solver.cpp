@@ -1,0 +1,185 @@
+#include "run/solver.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "console/memory_stop.h"
+#include "engine/search_context.h"
+#include "engine/solve.h"
+#include "engine/store.h"
+#include "run/exit_status.h"
+
+namespace {
+
+constexpr char kTiles[] = "123456789ABCDEF-";
+
+constexpr char kUsage[] =
+    "usage: vask BOARD [Level_N]   solve one board\n"
+    "       vask < Puzzles.dat     solve every record \"vask BOARD Level_N\" of a batch file\n"
+    "       vask --help            show this text\n"
+    "BOARD is 16 characters, row by row: the tiles 1-9 and A-F and the blank '-', each once;\n"
+    "the goal is 123456789ABCDEF-.\n"
+    "Exit status: 0 all solved, 2 bad use or input, 3 out of memory, 5 no connection found.\n";
+
+// The position of c in the goal, or -1.
+int tile_index(char c) {
+  const char* at = std::strchr(kTiles, c);
+  return c != '\0' && at != nullptr ? static_cast<int>(at - kTiles) : -1;
+}
+
+// Puts the solve's inputs in place and zeroes the figures of the previous solve, so that each
+// report counts its own solve alone. Nodes and cells of earlier solves are recycled.
+void prepare_solve(const char* board) {
+  reset_search(1);
+  ctx.meeting_cell = nullptr;
+  ctx.found = 0;
+  ctx.puzzles_generated = 0;
+  ctx.moves_considered = 0;
+  ctx.forward_depth = 0;
+  ctx.backward_depth = 0;
+  ctx.direction = 0;
+  ctx.current_g = 0;
+  ctx.goal_record = StateRecord{0, 0, 0, {}};
+  std::memcpy(ctx.goal_record.board, kGoalBoard, kBoardSize);
+  ctx.source_record = StateRecord{0, 0, 0, {}};
+  std::memcpy(ctx.source_record.board, board, kBoardSize);
+  for (StateRecord& slot : ctx.child_slots) {
+    slot.g = -1;
+    slot.h = -1;
+  }
+  ctx.end_time = 0;
+  ctx.start_time = std::time(nullptr);
+}
+
+// Checks a board for solving; prints why it is refused (with `where` before it) and returns
+// false when it is.
+bool check_board(const char* where, const char* board) {
+  const char* problem = board_problem(board);
+  if (problem == nullptr && !board_is_solvable(board)) {
+    problem = "no chain of moves connects it with the goal (the other parity)";
+  }
+  if (problem == nullptr) return true;
+  std::fprintf(stderr, "vask: %sbad board \"%s\": %s\n", where, board, problem);
+  return false;
+}
+
+}  // namespace
+
+const char* board_problem(const char* text) {
+  if (std::strlen(text) != kBoardChars) return "a board has exactly 16 characters";
+  bool present[kBoardChars] = {};
+  for (int k = 0; k < kBoardChars; ++k) {
+    const int t = tile_index(text[k]);
+    if (t < 0) return "only the tiles 1-9, A-F and the blank '-' may appear";
+    if (present[t]) return "a tile or the blank appears twice";
+    present[t] = true;
+  }
+  return nullptr;
+}
+
+bool board_is_solvable(const char* board) {
+  int inversions = 0;
+  for (int i = 0; i < kBoardChars; ++i) {
+    for (int j = i + 1; j < kBoardChars; ++j) {
+      if (tile_index(board[i]) > tile_index(board[j])) ++inversions;
+    }
+  }
+  const int blank = static_cast<int>(std::strchr(board, '-') - board);
+  const int distance = (3 - blank / 4) + (3 - blank % 4);
+  return inversions % 2 == distance % 2;
+}
+
+bool parse_level_tag(const char* text, int* level) {
+  if (std::strncmp(text, "Level_", 6) != 0) return false;
+  const char* digits = text + 6;
+  const bool negative = *digits == '-';
+  if (negative) ++digits;
+  const size_t count = std::strspn(digits, "0123456789");
+  if (count == 0 || count > 5 || digits[count] != '\0') return false;
+  const long value = std::strtol(digits, nullptr, 10) * (negative ? -1 : 1);
+  if (value < INT16_MIN || value > INT16_MAX) return false;
+  *level = static_cast<int>(value);
+  return true;
+}
+
+int solve_and_report(const char* board, bool has_level, int level) {
+  prepare_solve(board);
+  std::printf("\nSolving %s", board);
+  if (has_level) std::printf(" Level_%d", level);
+  const int16_t step = deepening_solve();
+  ctx.end_time = std::time(nullptr);
+  if (step == 0) {
+    std::printf("\nNo connection found");
+  } else {
+    int length = ctx.closed_list->state->g;
+    if (step == 3 || step == 5) length = ctx.meeting_cell->state->g + ctx.depth_limit;
+    std::printf("\nStep %d: connected in %d moves", step, length);
+  }
+  print_statistics();
+  std::printf("\n");
+  return step == 0 ? kExitNoConnection : kExitOk;
+}
+
+int solve_batch(std::FILE* in) {
+  int status = kExitOk;
+  char line[256];
+  for (long number = 1; std::fgets(line, sizeof line, in) != nullptr; ++number) {
+    size_t length = std::strlen(line);
+    const bool whole = length > 0 && line[length - 1] == '\n';
+    if (!whole && !std::feof(in)) {
+      for (int c = std::getc(in); c != '\n' && c != EOF; c = std::getc(in)) {
+      }
+      std::fprintf(stderr, "vask: line %ld: too long for a record\n", number);
+      status = kExitUsage;
+      continue;
+    }
+    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) {
+      line[--length] = '\0';
+    }
+    if (length == 0) continue;
+
+    char where[48];
+    std::snprintf(where, sizeof where, "line %ld: ", number);
+    char word[8], board[32], tag[32], extra[2];
+    const int fields = std::sscanf(line, "%7s %31s %31s %1s", word, board, tag, extra);
+    int level = 0;
+    if (fields != 3 || std::strcmp(word, "vask") != 0) {
+      std::fprintf(stderr, "vask: %snot a record \"vask BOARD Level_N\": %s\n", where, line);
+      status = kExitUsage;
+    } else if (!parse_level_tag(tag, &level)) {
+      std::fprintf(stderr, "vask: %sbad level tag \"%s\" (Level_N expected)\n", where, tag);
+      status = kExitUsage;
+    } else if (!check_board(where, board)) {
+      status = kExitUsage;
+    } else if (solve_and_report(board, true, level) == kExitNoConnection &&
+               status == kExitOk) {
+      status = kExitNoConnection;
+    }
+  }
+  std::fflush(stdout);
+  return status;
+}
+
+int run_vask(int argc, char** argv) {
+  stop_mode = StopMode::kSolver;
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return kExitOk;
+  }
+  if (argc == 1) return solve_batch(stdin);
+  if (argc > 3) {
+    std::fputs("vask: too many arguments\n", stderr);
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+  }
+  int level = 0;
+  if (argc == 3 && !parse_level_tag(argv[2], &level)) {
+    std::fprintf(stderr, "vask: bad level tag \"%s\" (Level_N expected)\n", argv[2]);
+    return kExitUsage;
+  }
+  if (!check_board("", argv[1])) return kExitUsage;
+  const int status = solve_and_report(argv[1], argc == 3, level);
+  std::fflush(stdout);
+  return status;
+}

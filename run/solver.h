@@ -1,0 +1,33 @@
+// vask: solves one board, or every record of a batch file, with the bidirectional solve.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// Null when `text` is a board: exactly 16 characters of '1'-'9', 'A'-'F' and '-', each once.
+// Otherwise a sentence that says what is wrong (static storage). Can't fail.
+const char* board_problem(const char* text);
+
+// True when moves connect the board (one that board_problem accepts) with the goal: the
+// permutation's parity equals the parity of the blank's distance from the bottom right corner.
+// Boards of the other half would make the solve run until memory runs out. Can't fail.
+bool board_is_solvable(const char* board);
+
+// Reads a level tag "Level_N" (N decimal, optional '-', within 16 bits) into *level. Returns
+// false for anything else. Can't fail.
+bool parse_level_tag(const char* text, int* level);
+
+// Solves `board` (already checked) from a fresh search state and prints the report: the
+// "Solving" line (with " Level_N" when has_level), the step and connection length or "No
+// connection found", the statistics block and a newline. Returns 0 when connected, 5 when not;
+// ends the process with status 3 when memory runs out.
+int solve_and_report(const char* board, bool has_level, int level);
+
+// Solves every record line of `in` ("vask BOARD Level_N", CR LF or LF, empty lines skipped),
+// each from a fresh search state. A bad line is reported on stderr with its number and skipped.
+// Returns 2 when a line was bad, else 5 when a board found no connection, else 0.
+int solve_batch(std::FILE* in);
+
+// The whole program: `vask BOARD [Level_N]`, `vask` (records from standard input) or
+// `vask --help`. Returns the exit status.
+int run_vask(int argc, char** argv);

@@ -1,0 +1,11 @@
+// vask: solves a 15-puzzle board, or every record of a Puzzles.dat batch, and reports the step
+// and length of the connection found with the statistics of the solve.
+#include "console/terminal.h"
+#include "engine/store.h"
+#include "run/solver.h"
+
+int main(int argc, char** argv) {
+  console_init();
+  store_budget_from_machine();
+  return run_vask(argc, argv);
+}

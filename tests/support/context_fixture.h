@@ -1,0 +1,45 @@
+// Shared set-up of the engine tests: a fresh SearchContext for every test, and small helpers
+// to build records, read lists and run a generation-style pass.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/search_context.h"
+
+// Zeroes ctx as at program load and lifts the store's test limits. Blocks taken by earlier
+// tests stay with the store; fresh-unit counters are read as differences.
+void fresh_context();
+
+// A record with the given board and fields.
+StateRecord make_record(const char* board, int16_t g = 0, int16_t h = 0, uint16_t dad = 0);
+
+// The boards of a list from its head.
+std::vector<std::string> list_boards(const ListCell* list);
+
+// Number of cells of a list or chain.
+size_t list_length(const ListCell* list);
+
+// Number of bare cells in all buckets of a table.
+size_t table_cells(ListCell* const* table);
+
+// Sets the goal, a never-matching target (sixteen '-') and empty child slots as the generation
+// run does, then runs one goal-to-source pass to `depth`. Returns the pass's result.
+int16_t run_goal_pass(uint16_t depth);
+
+// Number of nodes of closed_list whose g equals `g`.
+size_t closed_at_depth(int16_t g);
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fresh_context(); }
+  void TearDown() override { fresh_context(); }
+};
+
+// The whole content of a file ("" when it cannot be read).
+std::string read_file(const std::string& path);
+
+// A new empty directory under the system's temporary directory, left for inspection.
+std::string make_temp_dir();

@@ -1,0 +1,86 @@
+#include "support/program_run.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+std::string file_content(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return "";
+  std::string text;
+  char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+  std::fclose(f);
+  return text;
+}
+
+std::string new_temp_dir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/puzzles-e2e-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return "";
+  return pattern;
+}
+
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& input, const RunOptions& options) {
+  // Output goes to files, input comes from a file: no pipe can fill up and stall either side.
+  const std::string scratch = new_temp_dir();
+  const std::string in_path = scratch + "/stdin";
+  const std::string out_path = scratch + "/stdout";
+  const std::string err_path = scratch + "/stderr";
+  {
+    std::FILE* f = std::fopen(in_path.c_str(), "wb");
+    std::fwrite(input.data(), 1, input.size(), f);
+    std::fclose(f);
+  }
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(in_path.c_str(), O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) _exit(126);
+    if (options.data_limit_bytes != 0) {
+      const rlimit limit{options.data_limit_bytes, options.data_limit_bytes};
+      if (setrlimit(RLIMIT_DATA, &limit) != 0) _exit(126);
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  ProgramRun run;
+  run.out = file_content(out_path);
+  run.err = file_content(err_path);
+  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  std::remove(in_path.c_str());
+  std::remove(out_path.c_str());
+  std::remove(err_path.c_str());
+  rmdir(scratch.c_str());
+  return run;
+}
+
+std::vector<std::string> batch_records(const std::string& content) {
+  std::vector<std::string> records;
+  size_t at = 0;
+  while ((at = content.find("\r\n", at)) != std::string::npos) {
+    at += 2;
+    const size_t end = content.find("\r\n", at);
+    records.push_back(content.substr(at, end == std::string::npos ? end : end - at));
+  }
+  return records;
+}

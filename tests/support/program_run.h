@@ -1,0 +1,31 @@
+// Runs the real programs as a user would without a terminal: input piped in, output captured.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+  std::string out;  // everything written to standard output
+  std::string err;  // everything written to standard error
+  int status;       // exit status, or 128 + signal when killed
+};
+
+struct RunOptions {
+  std::string dir;              // working directory ("" keeps the current one)
+  uint64_t data_limit_bytes;    // RLIMIT_DATA for the program (0: unchanged)
+};
+
+// Starts `program` with `args`, feeds `input` to its standard input (then end of input) and
+// waits for it to end.
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& input, const RunOptions& options);
+
+// The lines "vask BOARD Level_N" of a batch file's content, in file order.
+std::vector<std::string> batch_records(const std::string& content);
+
+// A new empty directory under the system's temporary directory.
+std::string new_temp_dir();
+
+// The whole content of a file ("" when it cannot be read).
+std::string file_content(const std::string& path);
