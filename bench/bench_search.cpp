@@ -1,0 +1,158 @@
+// Timings of the search engine: whole generation passes and whole bidirectional solves.
+//
+// Every run recycles the previous run's nodes through reset_search, so after the first
+// iteration the store carves nothing and the figures measure the search, not the allocator.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/board.h"
+#include "engine/search_context.h"
+#include "engine/search_pass.h"
+#include "engine/solve.h"
+#include "engine/store.h"
+
+namespace {
+
+// Cells on a list. puzzles_generated is 16 bits and wraps, so nodes are counted here instead.
+int64_t list_length(const ListCell* list) {
+  int64_t n = 0;
+  for (; list != nullptr; list = list->next) ++n;
+  return n;
+}
+
+// Readies a generation pass from the goal to `depth`, as the generator does, against a target
+// of sixteen blanks that no board equals, so the pass always runs to exhaustion.
+void prepare_generation(uint16_t depth) {
+  reset_search(1);
+  ctx.puzzles_generated = 0;
+  ctx.moves_considered = 0;
+  ctx.expanded_g_to_s = 0;
+  ctx.expanded_s_to_g = 0;
+  ctx.goal_record = StateRecord{0, 0, 0, {}};
+  std::memcpy(ctx.goal_record.board, kGoalBoard, kBoardSize);
+  ctx.source_record = StateRecord{0, 0, 0, {}};
+  std::memset(ctx.source_record.board, '-', kBoardChars);
+  for (StateRecord& slot : ctx.child_slots) slot.g = slot.h = -1;
+  ctx.target_board = ctx.source_record.board;
+  ctx.direction = 1;
+  ctx.depth_limit = depth;
+}
+
+// Readies a solve of `board`, as the solver does before each board.
+void prepare_solve(const char* board) {
+  reset_search(1);
+  ctx.meeting_cell = nullptr;
+  ctx.puzzles_generated = 0;
+  ctx.moves_considered = 0;
+  ctx.goal_record = StateRecord{0, 0, 0, {}};
+  std::memcpy(ctx.goal_record.board, kGoalBoard, kBoardSize);
+  ctx.source_record = StateRecord{0, 0, 0, {}};
+  std::memcpy(ctx.source_record.board, board, kBoardSize);
+  for (StateRecord& slot : ctx.child_slots) slot.g = slot.h = -1;
+}
+
+// The board the blank's moves (U, D, R, L) lead to from the goal, in *board. Returns the sum of
+// the tiles' distances from their goal squares: it bounds the board's distance from below, so
+// when it equals the number of moves the board is exactly that many moves from the goal.
+int board_from_moves(const char* moves, char* board) {
+  std::memcpy(board, kGoalBoard, kBoardSize);
+  int blank = kBoardChars - 1;
+  for (const char* m = moves; *m != '\0'; ++m) {
+    const int dir = static_cast<int>(std::strchr("UDRL", *m) - "UDRL");
+    if ((move_mask[blank] >> dir & 1) == 0) std::abort();  // the move table is wrong
+    const int to = blank + move_offset[dir];
+    board[blank] = board[to];
+    board[to] = '-';
+    blank = to;
+  }
+  int sum = 0;
+  for (int k = 0; k < kBoardChars; ++k) {
+    if (board[k] == '-') continue;
+    const int home = static_cast<int>(std::strchr(kGoalBoard, board[k]) - kGoalBoard);
+    sum += std::abs(k / 4 - home / 4) + std::abs(k % 4 - home % 4);
+  }
+  return sum;
+}
+
+// Boards at 2, 6, ..., 26 moves from the goal: each move takes one tile a square farther from
+// home, which board_from_moves checks.
+constexpr const char* kSolveMoves[] = {
+    "UU",
+    "UUULLL",
+    "UUULLLDDDR",
+    "UUULLLDDDRUUUL",
+    "UUULLLDDDRUUULDDDR",
+    "UUULLLDDDRUUULDDDRUULD",
+    "UUULLLDDDRUUULDDDRUURULLDD",
+};
+
+// One whole generation pass from the goal to depth state.range(0): the time of the pass, the
+// nodes it made (every node ends on closed_list) and nodes made per second.
+void BM_GenerationPass(benchmark::State& state) {
+  const auto depth = static_cast<uint16_t>(state.range(0));
+  int64_t nodes = 0;
+  int64_t total_nodes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    prepare_generation(depth);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(search_pass(&ctx.goal_record));
+    nodes = list_length(ctx.closed_list);
+    total_nodes += nodes;
+  }
+  state.counters["nodes"] = static_cast<double>(nodes);
+  state.counters["nodes_per_s"] =
+      benchmark::Counter(static_cast<double>(total_nodes), benchmark::Counter::kIsRate);
+  state.counters["expanded"] = ctx.expanded_g_to_s;
+  state.counters["moves"] = ctx.moves_considered;
+}
+BENCHMARK(BM_GenerationPass)->Arg(13)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerationPass)->Arg(15)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerationPass)->Arg(16)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_GenerationPass)->Arg(17)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_GenerationPass)->Arg(18)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_GenerationPass)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
+
+// One whole deepening_solve of the board kSolveMoves[state.range(0)] leads to: its time, the
+// step that ended it, the length it found, the moves it tried and the nodes it expanded.
+void BM_DeepeningSolve(benchmark::State& state) {
+  const char* moves = kSolveMoves[state.range(0)];
+  char board[kBoardSize];
+  const auto distance = static_cast<int>(std::strlen(moves));
+  if (board_from_moves(moves, board) != distance) {
+    state.SkipWithError("the board is not at the distance of its moves");
+    return;
+  }
+  int16_t step = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    prepare_solve(board);
+    state.ResumeTiming();
+    step = deepening_solve();
+  }
+  int length = -1;
+  if (step == 1 || step == 2 || step == 4) length = ctx.closed_list->state->g;
+  if (step == 3 || step == 5) length = ctx.meeting_cell->state->g + ctx.depth_limit;
+  state.SetLabel(board);
+  state.counters["distance"] = distance;
+  state.counters["step"] = step;
+  state.counters["length"] = length;
+  state.counters["moves"] = ctx.moves_considered;
+  state.counters["expanded"] = ctx.expanded_s_to_g + ctx.expanded_g_to_s;
+}
+BENCHMARK(BM_DeepeningSolve)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The store is held to the machine's memory, as in the programs, before any node is made.
+int main(int argc, char** argv) {
+  store_budget_from_machine();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
