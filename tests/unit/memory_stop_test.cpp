@@ -1,10 +1,12 @@
 // Memory exhaustion at each point where the store can fail ends in the orderly stop: the
 // screen text, the statistics and Puzzles.dat as they stand at that moment, and status 3.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -108,6 +110,50 @@ TEST(MemoryStopTest, SolverModeReportsOnlyAndFilesNothing) {
   EXPECT_NE(screen.find("\nPuzzles generated:        3\n"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("Filing"), std::string::npos);
   EXPECT_EQ(access((dir + "/Puzzles.dat").c_str(), F_OK), -1);
+}
+
+// Reads VmData of /proc/self/status in bytes.
+uint64_t data_in_use() {
+  const std::string status = read_file("/proc/self/status");
+  const size_t at = status.find("VmData:");
+  return at == std::string::npos ? 0 : std::strtoull(status.c_str() + at + 7, nullptr, 10) * 1024;
+}
+
+// In the child: builds a depth-4 pass, takes every byte the heap will give under a data limit,
+// then stops.
+void stop_with_empty_heap(const std::string& dir) {
+  enter_child_sandbox(dir);
+  std::printf("%s", "");  // standard output has its buffer before the heap runs dry
+  ctx.start_time = std::time(nullptr);
+  run_goal_pass(4);
+  const uint64_t limit = data_in_use() + (1u << 20);
+  const rlimit data{limit, limit};
+  if (setrlimit(RLIMIT_DATA, &data) != 0) std::abort();
+  size_t taken = 0;
+  for (size_t size = 4096; size > 0; size /= 2) {
+    while (std::malloc(size) != nullptr) ++taken;
+  }
+  if (taken == 0 || std::malloc(1) != nullptr) std::abort();
+  out_of_memory_stop();
+}
+
+// The stop needs no heap at all: with every byte of the heap taken, the report and the whole
+// batch file still get out.
+TEST(MemoryStopTest, StopCompletesWithTheHeapTrulyEmpty) {
+#ifdef PUZZLES_SANITIZED
+  GTEST_SKIP() << "the sanitizers' allocator does not run under a data limit";
+#endif
+  fresh_context();
+  const std::string dir = make_temp_dir();
+  EXPECT_EXIT(stop_with_empty_heap(dir), testing::ExitedWithCode(kExitOutOfMemory), "");
+  const std::string screen = read_file(dir + "/screen.txt");
+  EXPECT_NE(screen.find("\n*** no heap space ***\n\nClock: "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\nPuzzles generated:        41Filing Puzzles.dat ..key? ..key?"),
+            std::string::npos)
+      << screen;
+  const std::string file = read_file(dir + "/Puzzles.dat");
+  EXPECT_EQ(file.size(), 24u * 31u);
+  EXPECT_EQ(file.substr(file.size() - 31), "\r\nvask 12345678-ABC9DEF Level_4") << file;  // taken first
 }
 
 }  // namespace
