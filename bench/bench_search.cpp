@@ -1,7 +1,10 @@
 // Timings of the search engine: whole generation passes and whole bidirectional solves.
 //
-// Every run recycles the previous run's nodes through reset_search, so after the first
-// iteration the store carves nothing and the figures measure the search, not the allocator.
+// Every run recycles the previous run's nodes through reset_search, so once the store has grown
+// to the largest pass it carves nothing and the figures measure the search, not the allocator.
+// Recycled records come back in free-list order, scattered over the blocks, so a pass that
+// follows others walks its chains with more cache misses than one on a fresh store (the
+// generator's case); run a single benchmark with --benchmark_filter for the fresh-store figure.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
