@@ -47,6 +47,8 @@ struct ExpansionCase {
   const char* slots[4];  // nullptr: direction not legal
 };
 
+void PrintTo(const ExpansionCase& c, std::ostream* os) { *os << c.name; }
+
 class ExpansionTest : public EngineTest, public testing::WithParamInterface<ExpansionCase> {};
 
 TEST_P(ExpansionTest, FillsTheSlotsAndRegistersNewBoards) {

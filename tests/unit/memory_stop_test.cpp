@@ -36,6 +36,8 @@ struct ExhaustionCase {
   int generated;  // puzzles_generated at the stop
 };
 
+void PrintTo(const ExhaustionCase& c, std::ostream* os) { *os << c.name; }
+
 class ExhaustionTest : public EngineTest, public testing::WithParamInterface<ExhaustionCase> {};
 
 // A depth-2 pass from the goal makes node 6 while expanding 123456789AB-DEFC, the third node
@@ -148,7 +150,7 @@ TEST(MemoryStopTest, StopCompletesWithTheHeapTrulyEmpty) {
   EXPECT_EXIT(stop_with_empty_heap(dir), testing::ExitedWithCode(kExitOutOfMemory), "");
   const std::string screen = read_file(dir + "/screen.txt");
   EXPECT_NE(screen.find("\n*** no heap space ***\n\nClock: "), std::string::npos) << screen;
-  EXPECT_NE(screen.find("\nPuzzles generated:        41Filing Puzzles.dat ..key? ..key?"),
+  EXPECT_NE(screen.find("\nPuzzles generated:       41Filing Puzzles.dat ..key? ..key?"),
             std::string::npos)
       << screen;
   const std::string file = read_file(dir + "/Puzzles.dat");

@@ -18,6 +18,8 @@ struct LayerCase {
   size_t nodes_at_depth;
 };
 
+void PrintTo(const LayerCase& c, std::ostream* os) { *os << "depth " << c.depth; }
+
 class LayerCountTest : public EngineTest, public testing::WithParamInterface<LayerCase> {};
 
 // From depth 7 on the pass's global pruning leaves out some boards of the layer (212 and 446

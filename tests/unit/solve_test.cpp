@@ -35,6 +35,8 @@ struct SolveCase {
   uint16_t nodes;
 };
 
+void PrintTo(const SolveCase& c, std::ostream* os) { *os << c.name; }
+
 class SolveTest : public EngineTest, public testing::WithParamInterface<SolveCase> {};
 
 TEST_P(SolveTest, KnownAnswers) {
