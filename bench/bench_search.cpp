@@ -22,7 +22,8 @@ namespace {
 // Cells on a list. puzzles_generated is 16 bits and wraps, so nodes are counted here instead.
 int64_t list_length(const ListCell* list) {
   int64_t n = 0;
-  for (; list != nullptr; list = list->next) ++n;
+  for (; list != nullptr; list = list->next)
+    ++n;
   return n;
 }
 
@@ -38,7 +39,8 @@ void prepare_generation(uint16_t depth) {
   std::memcpy(ctx.goal_record.board, kGoalBoard, kBoardSize);
   ctx.source_record = StateRecord{0, 0, 0, {}};
   std::memset(ctx.source_record.board, '-', kBoardChars);
-  for (StateRecord& slot : ctx.child_slots) slot.g = slot.h = -1;
+  for (StateRecord& slot : ctx.child_slots)
+    slot.g = slot.h = -1;
   ctx.target_board = ctx.source_record.board;
   ctx.direction = 1;
   ctx.depth_limit = depth;
@@ -54,7 +56,8 @@ void prepare_solve(const char* board) {
   std::memcpy(ctx.goal_record.board, kGoalBoard, kBoardSize);
   ctx.source_record = StateRecord{0, 0, 0, {}};
   std::memcpy(ctx.source_record.board, board, kBoardSize);
-  for (StateRecord& slot : ctx.child_slots) slot.g = slot.h = -1;
+  for (StateRecord& slot : ctx.child_slots)
+    slot.g = slot.h = -1;
 }
 
 // The board the blank's moves (U, D, R, L) lead to from the goal, in *board. Returns the sum of

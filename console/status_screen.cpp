@@ -21,7 +21,8 @@ void draw_board(int16_t row, int16_t column, const char* board) {
   const int c = static_cast<uint8_t>(column);
   for (int k = 0; k < 4; ++k) {
     set_cursor(r + k, c);
-    for (int i = 0; i < 4; ++i) std::printf(" %c", board[4 * k + i]);
+    for (int i = 0; i < 4; ++i)
+      std::printf(" %c", board[4 * k + i]);
   }
 }
 

@@ -61,13 +61,15 @@ void install_key_wait_handlers() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = on_ending_signal;
-  for (int i = 0; i < 3; ++i) sigaction(kEndingSignals[i], &action, &saved_actions[i]);
+  for (int i = 0; i < 3; ++i)
+    sigaction(kEndingSignals[i], &action, &saved_actions[i]);
   action.sa_handler = on_stop_signal;
   sigaction(SIGTSTP, &action, &saved_tstp_action);
 }
 
 void restore_key_wait_handlers() {
-  for (int i = 0; i < 3; ++i) sigaction(kEndingSignals[i], &saved_actions[i], nullptr);
+  for (int i = 0; i < 3; ++i)
+    sigaction(kEndingSignals[i], &saved_actions[i], nullptr);
   sigaction(SIGTSTP, &saved_tstp_action, nullptr);
 }
 
@@ -94,8 +96,7 @@ int read_terminal_key() {
 }  // namespace
 
 void console_init() {
-  std::setvbuf(stdout, stdout_buffer, output_is_terminal() ? _IOLBF : _IOFBF,
-               sizeof stdout_buffer);
+  std::setvbuf(stdout, stdout_buffer, output_is_terminal() ? _IOLBF : _IOFBF, sizeof stdout_buffer);
 }
 
 bool output_is_terminal() {

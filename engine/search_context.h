@@ -28,9 +28,9 @@ inline constexpr char kGoalBoard[kBoardSize] = "123456789ABCDEF-";
 
 // One search state.
 struct StateRecord {
-  int16_t g;    // depth below the root of the pass that made it; -1 marks an empty child slot
-  int16_t h;    // travels with the record; nothing reads it
-  uint16_t dad; // number of the node whose expansion produced it; 0 in a root
+  int16_t g;     // depth below the root of the pass that made it; -1 marks an empty child slot
+  int16_t h;     // travels with the record; nothing reads it
+  uint16_t dad;  // number of the node whose expansion produced it; 0 in a root
   char board[kBoardSize];
 };
 
@@ -56,13 +56,13 @@ struct SearchContext {
   StateRecord choice_record;
   StateRecord child_slots[4];  // the children of the latest expansion, by direction
 
-  const char* target_board;  // refers to the board inside source_record or goal_record
-  uint16_t depth_limit;      // bound of the current pass, compared as unsigned
-  uint16_t current_g;        // g of the node being expanded, then the g of its children
-  int16_t direction;         // 0 source-to-goal, 1 goal-to-source, 2 one level deeper
-  int16_t found;             // 1 when the last pass or meeting test reached its target
-  int16_t forward_depth;     // bound of the last source-to-goal pass
-  int16_t backward_depth;    // bound of the last goal-to-source pass
+  const char* target_board;    // refers to the board inside source_record or goal_record
+  uint16_t depth_limit;        // bound of the current pass, compared as unsigned
+  uint16_t current_g;          // g of the node being expanded, then the g of its children
+  int16_t direction;           // 0 source-to-goal, 1 goal-to-source, 2 one level deeper
+  int16_t found;               // 1 when the last pass or meeting test reached its target
+  int16_t forward_depth;       // bound of the last source-to-goal pass
+  int16_t backward_depth;      // bound of the last goal-to-source pass
   uint16_t puzzles_generated;  // nodes made in the run: the source of node numbers
   int32_t moves_considered;    // legal moves tried by all expansions
   int32_t expanded_g_to_s;     // nodes expanded while direction > 0

@@ -95,7 +95,9 @@ void store_limit_fresh(int64_t records, int64_t cells) {
   store_arena.cells_left = cells;
 }
 
-void store_set_budget(uint64_t bytes) { store_arena.budget_bytes = bytes; }
+void store_set_budget(uint64_t bytes) {
+  store_arena.budget_bytes = bytes;
+}
 
 uint64_t store_budget_from_machine() {
   rlimit limit{};
@@ -109,9 +111,13 @@ uint64_t store_budget_from_machine() {
   return budget;
 }
 
-ListCell* take_free_cell() { return pop_cell(&ctx.cell_free_list); }
+ListCell* take_free_cell() {
+  return pop_cell(&ctx.cell_free_list);
+}
 
-void return_cell(ListCell* cell) { ctx.cell_free_list = push_cell(ctx.cell_free_list, cell); }
+void return_cell(ListCell* cell) {
+  ctx.cell_free_list = push_cell(ctx.cell_free_list, cell);
+}
 
 ListCell* free_chain(ListCell* chain) {
   while (chain != nullptr) {
@@ -123,7 +129,8 @@ ListCell* free_chain(ListCell* chain) {
 }
 
 void clear_table(ListCell** table, int count) {
-  for (int k = 0; k < count; ++k) table[k] = free_chain(table[k]);
+  for (int k = 0; k < count; ++k)
+    table[k] = free_chain(table[k]);
 }
 
 ListCell* new_cell(StateRecord* state, uint16_t number) {

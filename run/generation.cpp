@@ -22,7 +22,8 @@ bool read_depth_line(std::FILE* in, char* buffer) {
 }
 
 uint16_t convert_depth(const char* text) {
-  while (*text == ' ' || *text == '\t') ++text;
+  while (*text == ' ' || *text == '\t')
+    ++text;
   bool negative = false;
   if (*text == '+' || *text == '-') negative = *text++ == '-';
   uint16_t value = 0;

@@ -152,8 +152,7 @@ int solve_batch(std::FILE* in) {
       status = kExitUsage;
     } else if (!check_board(where, board)) {
       status = kExitUsage;
-    } else if (solve_and_report(board, true, level) == kExitNoConnection &&
-               status == kExitOk) {
+    } else if (solve_and_report(board, true, level) == kExitNoConnection && status == kExitOk) {
       status = kExitNoConnection;
     }
   }

@@ -1,8 +1,7 @@
 // puzzles without a terminal: depth and key piped in, Puzzles.dat compared byte for byte.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -26,10 +25,10 @@ TEST(GenerationRun, DepthOneFileIsExact) {
 TEST(GenerationRun, DepthTwoRecordsInTakingOrderNewestFirst) {
   const std::string dir = new_temp_dir();
   ASSERT_EQ(generate(dir, "2\n\n").status, 0);
-  EXPECT_EQ(batch_records(file_content(dir + "/Puzzles.dat")),
-            (std::vector<std::string>{
-                "vask 1234567-9AB8DEFC Level_2", "vask 123456789A-BDEFC Level_2",
-                "vask 123456789A-CDEBF Level_2", "vask 123456789ABCD-EF Level_2"}));
+  EXPECT_EQ(
+      batch_records(file_content(dir + "/Puzzles.dat")),
+      (std::vector<std::string>{"vask 1234567-9AB8DEFC Level_2", "vask 123456789A-BDEFC Level_2",
+                                "vask 123456789A-CDEBF Level_2", "vask 123456789ABCD-EF Level_2"}));
 }
 
 TEST(GenerationRun, RecordCountsForDepthsZeroToNine) {
@@ -73,7 +72,8 @@ TEST(GenerationRun, DepthLines) {
     const std::vector<std::string> records = batch_records(file_content(dir + "/Puzzles.dat"));
     EXPECT_EQ(run.status, 0) << c.name;
     EXPECT_EQ(records.size(), c.records) << c.name;
-    for (const std::string& r : records) EXPECT_NE(r.find(c.tag), std::string::npos) << c.name;
+    for (const std::string& r : records)
+      EXPECT_NE(r.find(c.tag), std::string::npos) << c.name;
   }
 }
 
@@ -94,8 +94,7 @@ TEST(GenerationRun, RedirectedOutputIsPlainTextInOrder) {
   const ProgramRun run = generate(dir, "1\nk");
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
   EXPECT_EQ(run.out.rfind("-Source- - - - -", 0), 0u);
-  const std::string tail =
-      "\n\n enter depth..<1-13> \n..busy..Filing Puzzles.dat ..key?";
+  const std::string tail = "\n\n enter depth..<1-13> \n..busy..Filing Puzzles.dat ..key?";
   ASSERT_GE(run.out.size(), tail.size());
   EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
   EXPECT_EQ(run.err, "");

@@ -19,8 +19,7 @@ class MemoryLimitTest : public testing::Test {
   }
 };
 
-ProgramRun generate_under_limit(const std::string& dir, const std::string& input,
-                                uint64_t limit) {
+ProgramRun generate_under_limit(const std::string& dir, const std::string& input, uint64_t limit) {
   return run_program(PUZZLES_BIN, {}, input, RunOptions{dir, limit});
 }
 
@@ -62,9 +61,8 @@ TEST_F(MemoryLimitTest, DeepRunFilesTheTailOfWhatItTook) {
   ASSERT_GT(small_file.size(), 0u);
   EXPECT_GT(large_file.size(), small_file.size());
   EXPECT_EQ(small_file.size() % 32, 0u);  // whole records of "Level_25"
-  EXPECT_EQ(large_file.compare(large_file.size() - small_file.size(), small_file.size(),
-                               small_file),
-            0);
+  EXPECT_EQ(
+      large_file.compare(large_file.size() - small_file.size(), small_file.size(), small_file), 0);
   for (const std::string& r : batch_records(small_file)) {
     ASSERT_TRUE(testing::internal::RE::FullMatch(r, "vask [1-9A-F-]{16} Level_25")) << r;
   }

@@ -17,10 +17,11 @@ ProgramRun vask(const std::vector<std::string>& args, const std::string& input =
 // still show whole seconds.
 std::string without_clock(const std::string& report) {
   std::string text = report;
-  for (size_t at = text.find("\nClock: "); at != std::string::npos; at = text.find("\nClock: ", at)) {
+  for (size_t at = text.find("\nClock: "); at != std::string::npos;
+       at = text.find("\nClock: ", at)) {
     const size_t end = text.find('\n', at + 1);
-    EXPECT_TRUE(testing::internal::RE::FullMatch(text.substr(at, end - at),
-                                                 "\nClock: [0-9]+\\.000000 "))
+    EXPECT_TRUE(
+        testing::internal::RE::FullMatch(text.substr(at, end - at), "\nClock: [0-9]+\\.000000 "))
         << text.substr(at, end - at);
     text.erase(at, end - at);
   }
@@ -139,14 +140,16 @@ TEST(VaskBatch, BadLinesAreNamedAndTheRestSolved) {
       "\n"
       "solve 123456789ABCD-EF Level_2\n"
       "vask 123456789ABCD-EF Level_two\n"
-      "vask " + std::string(300, 'x') + "\n"
+      "vask " +
+      std::string(300, 'x') +
+      "\n"
       "vask 123456789ABCDE-F Level_1";
   const ProgramRun run = vask({}, input);
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.out.find("\nSolving 123456789ABCD-EF Level_2\nStep 3"), std::string::npos);
   EXPECT_NE(run.out.find("\nSolving 123456789ABCDE-F Level_1\nStep 1"), std::string::npos);
-  for (const char* named : {"line 3: bad board", "line 5: not a record", "line 6: bad level tag",
-                            "line 7: too long"}) {
+  for (const char* named :
+       {"line 3: bad board", "line 5: not a record", "line 6: bad level tag", "line 7: too long"}) {
     EXPECT_NE(run.err.find(named), std::string::npos) << named << "\n" << run.err;
   }
   EXPECT_EQ(run.out.find("123456789ABCDFE-"), std::string::npos);  // never searched

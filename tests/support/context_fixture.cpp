@@ -23,26 +23,30 @@ StateRecord make_record(const char* board, int16_t g, int16_t h, uint16_t dad) {
 
 std::vector<std::string> list_boards(const ListCell* list) {
   std::vector<std::string> boards;
-  for (; list != nullptr; list = list->next) boards.emplace_back(list->state->board);
+  for (; list != nullptr; list = list->next)
+    boards.emplace_back(list->state->board);
   return boards;
 }
 
 size_t list_length(const ListCell* list) {
   size_t n = 0;
-  for (; list != nullptr; list = list->next) ++n;
+  for (; list != nullptr; list = list->next)
+    ++n;
   return n;
 }
 
 size_t table_cells(ListCell* const* table) {
   size_t n = 0;
-  for (int k = 0; k < kTableBuckets; ++k) n += list_length(table[k]);
+  for (int k = 0; k < kTableBuckets; ++k)
+    n += list_length(table[k]);
   return n;
 }
 
 int16_t run_goal_pass(uint16_t depth) {
   std::memcpy(ctx.goal_record.board, kGoalBoard, kBoardSize);
   std::memset(ctx.source_record.board, '-', kBoardChars);
-  for (StateRecord& slot : ctx.child_slots) slot.g = slot.h = -1;
+  for (StateRecord& slot : ctx.child_slots)
+    slot.g = slot.h = -1;
   ctx.target_board = ctx.source_record.board;
   ctx.direction = 1;
   ctx.depth_limit = depth;
@@ -51,7 +55,8 @@ int16_t run_goal_pass(uint16_t depth) {
 
 size_t closed_at_depth(int16_t g) {
   size_t n = 0;
-  for (const ListCell* c = ctx.closed_list; c != nullptr; c = c->next) n += c->state->g == g;
+  for (const ListCell* c = ctx.closed_list; c != nullptr; c = c->next)
+    n += c->state->g == g;
   return n;
 }
 
@@ -61,7 +66,8 @@ std::string read_file(const std::string& path) {
   std::string text;
   char chunk[4096];
   size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    text.append(chunk, n);
   std::fclose(f);
   return text;
 }

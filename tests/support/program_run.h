@@ -12,8 +12,8 @@ struct ProgramRun {
 };
 
 struct RunOptions {
-  std::string dir;              // working directory ("" keeps the current one)
-  uint64_t data_limit_bytes;    // RLIMIT_DATA for the program (0: unchanged)
+  std::string dir;            // working directory ("" keeps the current one)
+  uint64_t data_limit_bytes;  // RLIMIT_DATA for the program (0: unchanged)
 };
 
 // Starts `program` with `args`, feeds `input` to its standard input (then end of input) and

@@ -1,12 +1,12 @@
 // Boards and moves: the move tables, char_index and the expansion of one node.
-#include <gtest/gtest.h>
+#include "engine/board.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/board.h"
 #include "engine/store.h"
 #include "run/exit_status.h"
 #include "support/context_fixture.h"
@@ -18,8 +18,8 @@ using BoardTest = EngineTest;
 TEST(MoveTables, MaskFollowsTheEdgesOfTheTray) {
   for (int b = 0; b < 16; ++b) {
     const int row = b / 4, column = b % 4;
-    const int expected = (row > 0 ? 1 : 0) | (row < 3 ? 2 : 0) | (column < 3 ? 4 : 0) |
-                         (column > 0 ? 8 : 0);
+    const int expected =
+        (row > 0 ? 1 : 0) | (row < 3 ? 2 : 0) | (column < 3 ? 4 : 0) | (column > 0 ? 8 : 0);
     EXPECT_EQ(move_mask[b], expected) << "position " << b;
   }
 }
@@ -47,7 +47,9 @@ struct ExpansionCase {
   const char* slots[4];  // nullptr: direction not legal
 };
 
-void PrintTo(const ExpansionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExpansionCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ExpansionTest : public EngineTest, public testing::WithParamInterface<ExpansionCase> {};
 
@@ -86,21 +88,24 @@ TEST_P(ExpansionTest, FillsTheSlotsAndRegistersNewBoards) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, ExpansionTest,
-    testing::Values(
-        ExpansionCase{"Goal", "123456789ABCDEF-",
-                      {"123456789AB-DEFC", nullptr, nullptr, "123456789ABCDE-F"}},
-        ExpansionCase{"TopLeftCorner", "-23456789ABCDEF1",
-                      {nullptr, "5234-6789ABCDEF1", "2-3456789ABCDEF1", nullptr}},
-        ExpansionCase{"InnerBlank", "12345-789ABCDEF6",
-                      {"1-3452789ABCDEF6", "12345A789-BCDEF6", "123457-89ABCDEF6",
-                       "1234-5789ABCDEF6"}}),
+    testing::Values(ExpansionCase{"Goal",
+                                  "123456789ABCDEF-",
+                                  {"123456789AB-DEFC", nullptr, nullptr, "123456789ABCDE-F"}},
+                    ExpansionCase{"TopLeftCorner",
+                                  "-23456789ABCDEF1",
+                                  {nullptr, "5234-6789ABCDEF1", "2-3456789ABCDEF1", nullptr}},
+                    ExpansionCase{"InnerBlank",
+                                  "12345-789ABCDEF6",
+                                  {"1-3452789ABCDEF6", "12345A789-BCDEF6", "123457-89ABCDEF6",
+                                   "1234-5789ABCDEF6"}}),
     [](const testing::TestParamInfo<ExpansionCase>& info) { return info.param.name; });
 
 TEST_F(BoardTest, RepeatedSuccessorIsCountedButNotRegistered) {
   StateRecord seen = make_record("123456789ABCDE-F");
   const int k = board_hash(seen.board);
   ctx.seen_table[k] = push_cell(ctx.seen_table[k], new_cell(&seen, 0));
-  for (StateRecord& slot : ctx.child_slots) slot = make_record("----------------", -1, -1, 0);
+  for (StateRecord& slot : ctx.child_slots)
+    slot = make_record("----------------", -1, -1, 0);
   ctx.child_slots[3].g = 5;
   ctx.child_slots[3].dad = 42;
 

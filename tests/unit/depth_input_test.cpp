@@ -22,7 +22,8 @@ std::string read_line_of(const std::string& text, bool* got = nullptr) {
   const bool ok = read_depth_line(in, buffer);
   std::fclose(in);
   if (got != nullptr) *got = ok;
-  for (size_t i = 17; i < sizeof buffer; ++i) EXPECT_EQ(buffer[i], '#') << "overrun";
+  for (size_t i = 17; i < sizeof buffer; ++i)
+    EXPECT_EQ(buffer[i], '#') << "overrun";
   return buffer;
 }
 
@@ -51,12 +52,24 @@ TEST(DepthConversion, KnownValues) {
     uint16_t depth;
   };
   const Case cases[] = {
-      {"13", 13},         {"  \t 5", 5},      {"+7", 7},   {"-1", 65535}, {"65536", 0},
-      {"70000", 4464},    {"12abc", 12},      {"abc", 0},  {"", 0},       {"- 3", 0},
-      {"\n3", 0},         {"0009", 9},        {"+-2", 0},  {"-32768", 32768},
+      {"13", 13},
+      {"  \t 5", 5},
+      {"+7", 7},
+      {"-1", 65535},
+      {"65536", 0},
+      {"70000", 4464},
+      {"12abc", 12},
+      {"abc", 0},
+      {"", 0},
+      {"- 3", 0},
+      {"\n3", 0},
+      {"0009", 9},
+      {"+-2", 0},
+      {"-32768", 32768},
       {"9999999999999999", static_cast<uint16_t>(9999999999999999ull % 65536)},
   };
-  for (const Case& c : cases) EXPECT_EQ(convert_depth(c.text), c.depth) << '"' << c.text << '"';
+  for (const Case& c : cases)
+    EXPECT_EQ(convert_depth(c.text), c.depth) << '"' << c.text << '"';
 }
 
 // Reference: blanks and tabs skipped, then the C library's conversion of what follows when it
@@ -74,7 +87,8 @@ TEST(DepthConversion, AgreesWithReferenceOnRandomLines) {
   const std::string alphabet = "  \t\t+-0123456789012345678901234567890123456789ax\r";
   for (int round = 0; round < 20000; ++round) {
     std::string line(random() % 24, ' ');
-    for (char& ch : line) ch = alphabet[random() % alphabet.size()];
+    for (char& ch : line)
+      ch = alphabet[random() % alphabet.size()];
     const std::string kept = read_line_of(line + "\n");
     ASSERT_EQ(kept, line.substr(0, 16));
     ASSERT_EQ(convert_depth(kept.c_str()), reference_depth(kept)) << '"' << line << '"';

@@ -1,16 +1,16 @@
 // Memory exhaustion at each point where the store can fail ends in the orderly stop: the
 // screen text, the statistics and Puzzles.dat as they stand at that moment, and status 3.
+#include "console/memory_stop.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
-#include "console/memory_stop.h"
 #include "engine/store.h"
 #include "run/exit_status.h"
 #include "support/context_fixture.h"
@@ -36,7 +36,9 @@ struct ExhaustionCase {
   int generated;  // puzzles_generated at the stop
 };
 
-void PrintTo(const ExhaustionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExhaustionCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ExhaustionTest : public EngineTest, public testing::WithParamInterface<ExhaustionCase> {};
 
@@ -74,12 +76,13 @@ TEST_P(ExhaustionTest, StopReportsAndFilesWhatWasTaken) {
             "\r\nvask 123456789A-CDEBF Level_2\r\nvask 123456789ABCD-EF Level_2");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FailurePoints, ExhaustionTest,
-    testing::Values(ExhaustionCase{"Record", 5, -1, false, 5},
-                    ExhaustionCase{"NodeCell", -1, 10, true, 5},
-                    ExhaustionCase{"BareCell", -1, 11, true, 6}),
-    [](const testing::TestParamInfo<ExhaustionCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(FailurePoints, ExhaustionTest,
+                         testing::Values(ExhaustionCase{"Record", 5, -1, false, 5},
+                                         ExhaustionCase{"NodeCell", -1, 10, true, 5},
+                                         ExhaustionCase{"BareCell", -1, 11, true, 6}),
+                         [](const testing::TestParamInfo<ExhaustionCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(MemoryStopTest, EmptyLayerGivesAnEmptyFile) {
   fresh_context();
@@ -133,7 +136,8 @@ void stop_with_empty_heap(const std::string& dir) {
   if (setrlimit(RLIMIT_DATA, &data) != 0) std::abort();
   size_t taken = 0;
   for (size_t size = 4096; size > 0; size /= 2) {
-    while (std::malloc(size) != nullptr) ++taken;
+    while (std::malloc(size) != nullptr)
+      ++taken;
   }
   if (taken == 0 || std::malloc(1) != nullptr) std::abort();
   out_of_memory_stop();
@@ -155,7 +159,8 @@ TEST(MemoryStopTest, StopCompletesWithTheHeapTrulyEmpty) {
       << screen;
   const std::string file = read_file(dir + "/Puzzles.dat");
   EXPECT_EQ(file.size(), 24u * 31u);
-  EXPECT_EQ(file.substr(file.size() - 31), "\r\nvask 12345678-ABC9DEF Level_4") << file;  // taken first
+  EXPECT_EQ(file.substr(file.size() - 31), "\r\nvask 12345678-ABC9DEF Level_4")
+      << file;  // taken first
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The depth-limited pass: known node counts from the goal, closed_list order, node numbers and
 // counters, and the edge cases of the target and depth tests.
+#include "engine/search_pass.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/search_pass.h"
 #include "engine/store.h"
 #include "support/context_fixture.h"
 
@@ -18,7 +19,9 @@ struct LayerCase {
   size_t nodes_at_depth;
 };
 
-void PrintTo(const LayerCase& c, std::ostream* os) { *os << "depth " << c.depth; }
+void PrintTo(const LayerCase& c, std::ostream* os) {
+  *os << "depth " << c.depth;
+}
 
 class LayerCountTest : public EngineTest, public testing::WithParamInterface<LayerCase> {};
 
@@ -39,8 +42,8 @@ TEST_P(LayerCountTest, NodesAtTheBoundFromTheGoal) {
 INSTANTIATE_TEST_SUITE_P(Goal, LayerCountTest,
                          testing::Values(LayerCase{0, 1}, LayerCase{1, 2}, LayerCase{2, 4},
                                          LayerCase{3, 10}, LayerCase{4, 24}, LayerCase{5, 54},
-                                         LayerCase{6, 107}, LayerCase{7, 211},
-                                         LayerCase{8, 440}, LayerCase{9, 866}),
+                                         LayerCase{6, 107}, LayerCase{7, 211}, LayerCase{8, 440},
+                                         LayerCase{9, 866}),
                          [](const testing::TestParamInfo<LayerCase>& info) {
                            return "Depth" + std::to_string(info.param.depth);
                          });

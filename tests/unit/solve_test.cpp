@@ -1,13 +1,13 @@
 // The bidirectional deepening solve: known answers for boards near the goal, the state each
 // result leaves behind, recycling across solves and the exhaustion point of the frontier.
-#include <fcntl.h>
-#include <unistd.h>
+#include "engine/solve.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 
-#include "engine/solve.h"
 #include "engine/store.h"
 #include "run/exit_status.h"
 #include "support/context_fixture.h"
@@ -18,7 +18,8 @@ namespace {
 void set_up_solve(const char* board) {
   ctx.goal_record = make_record(kGoalBoard);
   ctx.source_record = make_record(board);
-  for (StateRecord& slot : ctx.child_slots) slot.g = slot.h = -1;
+  for (StateRecord& slot : ctx.child_slots)
+    slot.g = slot.h = -1;
 }
 
 struct SolveCase {
@@ -35,7 +36,9 @@ struct SolveCase {
   uint16_t nodes;
 };
 
-void PrintTo(const SolveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SolveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SolveTest : public EngineTest, public testing::WithParamInterface<SolveCase> {};
 
@@ -82,8 +85,7 @@ TEST_F(SolveStateTest, MeetingLeavesFrontierAndLastGoalPass) {
   EXPECT_EQ(ctx.meeting_cell->state->dad, 1);  // the source was node 1
   // The frontier is in taking order and its table refers to the frontier's own records.
   EXPECT_EQ(list_boards(ctx.frontier_list),
-            (std::vector<std::string>{"123456789ABC-DEF", "123456789ABCDE-F",
-                                      "123456789-BCDAEF"}));
+            (std::vector<std::string>{"123456789ABC-DEF", "123456789ABCDE-F", "123456789-BCDAEF"}));
   EXPECT_EQ(table_cells(ctx.frontier_table), 3u);
   bool meeting_on_frontier = false;
   for (const ListCell* c = ctx.frontier_list; c != nullptr; c = c->next) {
@@ -142,9 +144,9 @@ TEST_F(SolveStateTest, LaterSolvesRecycleTheirMemory) {
 
 TEST_F(SolveStateTest, CollectFrontierKeepsOnlyTheBoundLayer) {
   StateRecord records[4] = {make_record("123456789ABCDEF-", 0), make_record("123456789ABCDE-F", 1),
-                            make_record("123456789AB-DEFC", 1),
-                            make_record("123456789ABCD-EF", 2)};
-  for (StateRecord& r : records) ctx.closed_list = push_cell(ctx.closed_list, new_node(&r));
+                            make_record("123456789AB-DEFC", 1), make_record("123456789ABCD-EF", 2)};
+  for (StateRecord& r : records)
+    ctx.closed_list = push_cell(ctx.closed_list, new_node(&r));
   ctx.depth_limit = 1;
   collect_frontier();
   EXPECT_EQ(ctx.closed_list, nullptr);
@@ -152,21 +154,23 @@ TEST_F(SolveStateTest, CollectFrontierKeepsOnlyTheBoundLayer) {
             (std::vector<std::string>{"123456789ABCDE-F", "123456789AB-DEFC"}));
   EXPECT_EQ(list_length(ctx.node_free_list), 2u);
   EXPECT_EQ(table_cells(ctx.frontier_table), 2u);
-  ListCell* hit = find_board_in_chain(ctx.frontier_table[board_hash("123456789AB-DEFC")],
-                                      "123456789AB-DEFC");
+  ListCell* hit =
+      find_board_in_chain(ctx.frontier_table[board_hash("123456789AB-DEFC")], "123456789AB-DEFC");
   ASSERT_NE(hit, nullptr);
   EXPECT_EQ(hit->state, ctx.frontier_list->next->state);
 }
 
 TEST_F(SolveStateTest, MeetingTestLooksOnlyAtTheBoundAndStopsAtTheFirstMatch) {
-  StateRecord frontier[2] = {make_record("123456789ABCDE-F", 1), make_record("123456789AB-DEFC", 1)};
+  StateRecord frontier[2] = {make_record("123456789ABCDE-F", 1),
+                             make_record("123456789AB-DEFC", 1)};
   for (StateRecord& r : frontier) {
     const int k = board_hash(r.board);
     ctx.frontier_table[k] = push_cell(ctx.frontier_table[k], new_cell(&r, 0));
   }
   StateRecord closed[3] = {make_record("123456789AB-DEFC", 2), make_record("123456789ABCDE-F", 2),
                            make_record("123456789AB-DEFC", 1)};  // the head is closed[2]
-  for (StateRecord& r : closed) ctx.closed_list = push_cell(ctx.closed_list, new_cell(&r, 9));
+  for (StateRecord& r : closed)
+    ctx.closed_list = push_cell(ctx.closed_list, new_cell(&r, 9));
   ctx.depth_limit = 2;
   EXPECT_EQ(meeting_test(), 1);
   EXPECT_STREQ(ctx.meeting_cell->state->board, "123456789ABCDE-F");  // g 1 at the head skipped

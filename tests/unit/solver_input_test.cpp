@@ -17,9 +17,15 @@ TEST(BoardProblem, AcceptsOnlyTheSixteenSymbolsEachOnce) {
     bool accepted;
   };
   const Case cases[] = {
-      {"123456789ABCDEF-", true},  {"-FEDCBA987654321", true},  {"123456789ABCDEF", false},
-      {"123456789ABCDEF--", false}, {"", false},                {"123456789abcdef-", false},
-      {"123456789ABCDE0-", false}, {"123456789ABCDEE-", false}, {"1234 6789ABCDEF-", false},
+      {"123456789ABCDEF-", true},
+      {"-FEDCBA987654321", true},
+      {"123456789ABCDEF", false},
+      {"123456789ABCDEF--", false},
+      {"", false},
+      {"123456789abcdef-", false},
+      {"123456789ABCDE0-", false},
+      {"123456789ABCDEE-", false},
+      {"1234 6789ABCDEF-", false},
       {"123456789ABCDEF1", false},
   };
   for (const Case& c : cases) {
@@ -60,10 +66,10 @@ TEST(LevelTag, ReadsSignedSixteenBitLevels) {
     int level;
   };
   const Case cases[] = {
-      {"Level_0", true, 0},         {"Level_13", true, 13},       {"Level_-1", true, -1},
+      {"Level_0", true, 0},         {"Level_13", true, 13},         {"Level_-1", true, -1},
       {"Level_32767", true, 32767}, {"Level_-32768", true, -32768}, {"Level_32768", false, 0},
-      {"Level_", false, 0},         {"Level_1x", false, 0},       {"level_1", false, 0},
-      {"Level_+1", false, 0},       {"Level_123456", false, 0},   {"Level_ 1", false, 0},
+      {"Level_", false, 0},         {"Level_1x", false, 0},         {"level_1", false, 0},
+      {"Level_+1", false, 0},       {"Level_123456", false, 0},     {"Level_ 1", false, 0},
   };
   for (const Case& c : cases) {
     int level = 12345;

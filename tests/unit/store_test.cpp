@@ -1,7 +1,8 @@
 // The node store: hashing, chains, lists, free lists and resets.
+#include "engine/store.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/store.h"
 #include "support/context_fixture.h"
 
 namespace {
@@ -18,7 +19,8 @@ TEST_F(StoreTest, BoardHashBuckets) {
       {"123456789ABCDE-F", 29},  // the weighted sum exceeds 65535
       {"----------------", 85},
   };
-  for (const Case& c : cases) EXPECT_EQ(board_hash(c.board), c.bucket) << c.board;
+  for (const Case& c : cases)
+    EXPECT_EQ(board_hash(c.board), c.bucket) << c.board;
 }
 
 TEST_F(StoreTest, IsSeenTellsApartBoardsOfOneBucket) {
@@ -118,7 +120,7 @@ TEST_F(StoreTest, NewCellUsesThePoolBeforeAllocating) {
   ListCell* a = new_cell(&r, 5);
   ListCell* b = new_cell(&r, 6);
   EXPECT_EQ(free_chain(push_cell(push_cell(nullptr, a), b)), nullptr);  // b -> a
-  EXPECT_EQ(ctx.cell_free_list, a);                                       // reversed
+  EXPECT_EQ(ctx.cell_free_list, a);                                     // reversed
   const uint64_t cells = store_arena.cells_made;
   ListCell* c = new_cell(&r, 0);
   EXPECT_EQ(c, a);
@@ -189,7 +191,8 @@ TEST_F(StoreTest, BudgetIsHonouredDownToTheLastBlock) {
   StateRecord r = make_record("123456789ABCDEF-");
   testing::internal::CaptureStdout();
   size_t made = 0;
-  while (new_cell(&r, 0) != nullptr) ASSERT_LT(++made, 100000u);
+  while (new_cell(&r, 0) != nullptr)
+    ASSERT_LT(++made, 100000u);
   testing::internal::GetCapturedStdout();
   EXPECT_LE(store_arena.bytes_taken, store_arena.budget_bytes);
 }
