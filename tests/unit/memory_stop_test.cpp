@@ -124,6 +124,9 @@ uint64_t data_in_use() {
   return at == std::string::npos ? 0 : std::strtoull(status.c_str() + at + 7, nullptr, 10) * 1024;
 }
 
+void* volatile heap_hoard = nullptr;
+void* volatile heap_probe = nullptr;
+
 // In the child: builds a depth-4 pass, takes every byte the heap will give under a data limit,
 // then stops.
 void stop_with_empty_heap(const std::string& dir) {
@@ -134,12 +137,17 @@ void stop_with_empty_heap(const std::string& dir) {
   const uint64_t limit = data_in_use() + (1u << 20);
   const rlimit data{limit, limit};
   if (setrlimit(RLIMIT_DATA, &data) != 0) std::abort();
+  // Every block taken is linked from a global, so that no compiler may drop the allocations.
   size_t taken = 0;
-  for (size_t size = 4096; size > 0; size /= 2) {
-    while (std::malloc(size) != nullptr)
+  for (size_t size = 4096; size >= sizeof(void*); size /= 2) {
+    while (void* block = std::malloc(size)) {
+      *static_cast<void**>(block) = heap_hoard;
+      heap_hoard = block;
       ++taken;
+    }
   }
-  if (taken == 0 || std::malloc(1) != nullptr) std::abort();
+  heap_probe = std::malloc(1);
+  if (taken == 0 || heap_probe != nullptr) std::abort();
   out_of_memory_stop();
 }
 
