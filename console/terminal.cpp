@@ -57,14 +57,22 @@ void on_stop_signal(int) {
   errno = saved_errno;
 }
 
+// Installs the handlers for the key wait, leaving alone every signal that the process was
+// started with ignored (nohup, trap '' INT): such a signal stays ignored.
 void install_key_wait_handlers() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
-  action.sa_handler = on_ending_signal;
-  for (int i = 0; i < 3; ++i)
-    sigaction(kEndingSignals[i], &action, &saved_actions[i]);
-  action.sa_handler = on_stop_signal;
-  sigaction(SIGTSTP, &action, &saved_tstp_action);
+  for (int i = 0; i < 3; ++i) {
+    sigaction(kEndingSignals[i], nullptr, &saved_actions[i]);
+    if (saved_actions[i].sa_handler == SIG_IGN) continue;
+    action.sa_handler = on_ending_signal;
+    sigaction(kEndingSignals[i], &action, nullptr);
+  }
+  sigaction(SIGTSTP, nullptr, &saved_tstp_action);
+  if (saved_tstp_action.sa_handler != SIG_IGN) {
+    action.sa_handler = on_stop_signal;
+    sigaction(SIGTSTP, &action, nullptr);
+  }
 }
 
 void restore_key_wait_handlers() {
