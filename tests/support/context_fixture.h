@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/search_context.h"
+#include "support/files.h"
 
 // Zeroes ctx as at program load and lifts the store's test limits. Blocks taken by earlier
 // tests stay with the store; fresh-unit counters are read as differences.
@@ -37,9 +38,3 @@ class EngineTest : public ::testing::Test {
   void SetUp() override { fresh_context(); }
   void TearDown() override { fresh_context(); }
 };
-
-// The whole content of a file ("" when it cannot be read).
-std::string read_file(const std::string& path);
-
-// A new empty directory under the system's temporary directory, left for inspection.
-std::string make_temp_dir();

@@ -10,25 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-std::string file_content(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return "";
-  std::string text;
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-    text.append(chunk, n);
-  std::fclose(f);
-  return text;
-}
-
-std::string new_temp_dir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/puzzles-e2e-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return "";
-  return pattern;
-}
-
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& input, const RunOptions& options) {
   // Output goes to files, input comes from a file: no pipe can fill up and stall either side.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 struct ProgramRun {
   std::string out;  // everything written to standard output
   std::string err;  // everything written to standard error
@@ -23,9 +25,3 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 
 // The lines "vask BOARD Level_N" of a batch file's content, in file order.
 std::vector<std::string> batch_records(const std::string& content);
-
-// A new empty directory under the system's temporary directory.
-std::string new_temp_dir();
-
-// The whole content of a file ("" when it cannot be read).
-std::string file_content(const std::string& path);

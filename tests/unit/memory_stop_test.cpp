@@ -46,7 +46,7 @@ class ExhaustionTest : public EngineTest, public testing::WithParamInterface<Exh
 // expanded; by then closed_list holds both boards of depth 2 taken so far.
 TEST_P(ExhaustionTest, StopReportsAndFilesWhatWasTaken) {
   const ExhaustionCase& c = GetParam();
-  const std::string dir = make_temp_dir();
+  const std::string dir = new_temp_dir();
   ASSERT_FALSE(dir.empty());
   EXPECT_EXIT(
       {
@@ -66,13 +66,13 @@ TEST_P(ExhaustionTest, StopReportsAndFilesWhatWasTaken) {
       "\nMoves Considered:         6"
       "\nPuzzles generated:        " +
       std::to_string(c.generated) + "Filing Puzzles.dat ..key? ..key?";
-  const std::string screen = read_file(dir + "/screen.txt");
+  const std::string screen = file_content(dir + "/screen.txt");
   EXPECT_EQ(screen.substr(0, expected_start.size()), expected_start);
   ASSERT_GE(screen.size(), expected_end.size());
   EXPECT_EQ(screen.substr(screen.size() - expected_end.size()), expected_end);
   EXPECT_NE(screen.find("Clock: 0.000000 \n"), std::string::npos);  // whole seconds
 
-  EXPECT_EQ(read_file(dir + "/Puzzles.dat"),
+  EXPECT_EQ(file_content(dir + "/Puzzles.dat"),
             "\r\nvask 123456789A-CDEBF Level_2\r\nvask 123456789ABCD-EF Level_2");
 }
 
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(FailurePoints, ExhaustionTest,
 
 TEST(MemoryStopTest, EmptyLayerGivesAnEmptyFile) {
   fresh_context();
-  const std::string dir = make_temp_dir();
+  const std::string dir = new_temp_dir();
   EXPECT_EXIT(
       {
         enter_child_sandbox(dir);
@@ -94,14 +94,14 @@ TEST(MemoryStopTest, EmptyLayerGivesAnEmptyFile) {
         run_goal_pass(3);
       },
       testing::ExitedWithCode(kExitOutOfMemory), "");
-  EXPECT_EQ(read_file(dir + "/Puzzles.dat"), "");
-  EXPECT_NE(read_file(dir + "/screen.txt").find("Filing Puzzles.dat ..key? ..key?"),
+  EXPECT_EQ(file_content(dir + "/Puzzles.dat"), "");
+  EXPECT_NE(file_content(dir + "/screen.txt").find("Filing Puzzles.dat ..key? ..key?"),
             std::string::npos);
 }
 
 TEST(MemoryStopTest, SolverModeReportsOnlyAndFilesNothing) {
   fresh_context();
-  const std::string dir = make_temp_dir();
+  const std::string dir = new_temp_dir();
   EXPECT_EXIT(
       {
         enter_child_sandbox(dir);
@@ -110,7 +110,7 @@ TEST(MemoryStopTest, SolverModeReportsOnlyAndFilesNothing) {
         run_goal_pass(3);
       },
       testing::ExitedWithCode(kExitOutOfMemory), "");
-  const std::string screen = read_file(dir + "/screen.txt");
+  const std::string screen = file_content(dir + "/screen.txt");
   EXPECT_EQ(screen.rfind("\n*** no heap space ***\n\nClock: ", 0), 0u) << screen;
   EXPECT_NE(screen.find("\nPuzzles generated:        3\n"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("Filing"), std::string::npos);
@@ -119,7 +119,7 @@ TEST(MemoryStopTest, SolverModeReportsOnlyAndFilesNothing) {
 
 // Reads VmData of /proc/self/status in bytes.
 uint64_t data_in_use() {
-  const std::string status = read_file("/proc/self/status");
+  const std::string status = file_content("/proc/self/status");
   const size_t at = status.find("VmData:");
   return at == std::string::npos ? 0 : std::strtoull(status.c_str() + at + 7, nullptr, 10) * 1024;
 }
@@ -158,14 +158,14 @@ TEST(MemoryStopTest, StopCompletesWithTheHeapTrulyEmpty) {
   GTEST_SKIP() << "the sanitizers' allocator does not run under a data limit";
 #endif
   fresh_context();
-  const std::string dir = make_temp_dir();
+  const std::string dir = new_temp_dir();
   EXPECT_EXIT(stop_with_empty_heap(dir), testing::ExitedWithCode(kExitOutOfMemory), "");
-  const std::string screen = read_file(dir + "/screen.txt");
+  const std::string screen = file_content(dir + "/screen.txt");
   EXPECT_NE(screen.find("\n*** no heap space ***\n\nClock: "), std::string::npos) << screen;
   EXPECT_NE(screen.find("\nPuzzles generated:       41Filing Puzzles.dat ..key? ..key?"),
             std::string::npos)
       << screen;
-  const std::string file = read_file(dir + "/Puzzles.dat");
+  const std::string file = file_content(dir + "/Puzzles.dat");
   EXPECT_EQ(file.size(), 24u * 31u);
   EXPECT_EQ(file.substr(file.size() - 31), "\r\nvask 12345678-ABC9DEF Level_4")
       << file;  // taken first

@@ -182,7 +182,7 @@ TEST_F(SolveStateTest, MeetingTestLooksOnlyAtTheBoundAndStopsAtTheFirstMatch) {
 
 TEST(SolveDeathTest, FrontierCellExhaustionEndsInTheStop) {
   fresh_context();
-  const std::string dir = make_temp_dir();
+  const std::string dir = new_temp_dir();
   EXPECT_EXIT(
       {
         if (chdir(dir.c_str()) != 0) std::abort();
@@ -196,7 +196,7 @@ TEST(SolveDeathTest, FrontierCellExhaustionEndsInTheStop) {
         deepening_solve();
       },
       testing::ExitedWithCode(kExitOutOfMemory), "");
-  const std::string screen = read_file(dir + "/screen.txt");
+  const std::string screen = file_content(dir + "/screen.txt");
   EXPECT_EQ(screen.rfind("\n **no linked list space**\n", 0), 0u);
   EXPECT_NE(screen.find("\nNodes Expanded: S->G      1  Depth 1"
                         "\nNodes Expanded: G->S      0  Depth 0"
@@ -205,7 +205,7 @@ TEST(SolveDeathTest, FrontierCellExhaustionEndsInTheStop) {
             std::string::npos)
       << screen;
   // The node that failed is on frontier_list; closed_list still holds the two not yet moved.
-  EXPECT_EQ(read_file(dir + "/Puzzles.dat"), "\r\nvask 123456789ABC-DEF Level_1");
+  EXPECT_EQ(file_content(dir + "/Puzzles.dat"), "\r\nvask 123456789ABC-DEF Level_1");
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+// Scratch files of the tests: temporary directories removed when the test program ends, and
+// whole-file reads.
+#pragma once
+
+#include <string>
+
+// A new empty directory under the system's temporary directory ("" when none can be made). It
+// is removed, with what it holds, when the test program ends, unless PUZZLES_KEEP_TEST_DIRS is
+// set.
+std::string new_temp_dir();
+
+// The whole content of a file ("" when it cannot be read).
+std::string file_content(const std::string& path);
