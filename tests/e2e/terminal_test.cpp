@@ -1,0 +1,363 @@
+// puzzles on a real terminal: each test runs the program in a detached 80x25 tmux pane of its
+// own tmux server, types into it with send-keys and reads the screen back with capture-pane.
+// The pane runs a small sh script that records the terminal settings around the program and
+// its exit status in files, then stays open so the final screen can still be read.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/program_run.h"
+
+namespace {
+
+constexpr int kRows = 25;
+// The status screen ends on row 17 and its final newline leaves row 18 empty.
+constexpr int kPromptRow = 19;
+// Enter's echo ends the depth line and "\n..busy.." starts with a line feed of its own, so one
+// empty row stands between them.
+constexpr int kResultRow = 21;
+
+// How long any one wait for the program may take; sanitized builds start much slower.
+#ifdef PUZZLES_SANITIZED
+constexpr std::chrono::milliseconds kWaitLimit{30000};
+#else
+constexpr std::chrono::milliseconds kWaitLimit{10000};
+#endif
+// How long the program is given to (wrongly) end on its own while it should wait for a key.
+constexpr std::chrono::milliseconds kStillWaiting{500};
+
+const std::string kPrompt = " enter depth..<1-13>";  // as captured: the trailing space is trimmed
+
+using Screen = std::vector<std::string>;  // kRows rows, trailing spaces trimmed
+
+std::string trim_right(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// A screen row as it reads when only these texts were written, each starting at its column.
+std::string row_of(const std::vector<std::pair<int, std::string>>& pieces) {
+  std::string row;
+  for (const auto& [column, text] : pieces) {
+    if (row.size() < column + text.size()) row.resize(column + text.size(), ' ');
+    row.replace(static_cast<size_t>(column), text.size(), text);
+  }
+  return trim_right(row);
+}
+
+std::string shell_quote(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+bool wait_until(const std::function<bool()>& ready) {
+  const auto give_up = std::chrono::steady_clock::now() + kWaitLimit;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Runs the tmux client with `args`; its standard output goes to `out_path` ("" discards it).
+// Returns the exit status, 127 when tmux can't be started.
+int run_tmux(const std::vector<std::string>& args, const std::string& out_path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null_fd = open("/dev/null", O_RDWR);
+    const int out_fd =
+        out_path.empty() ? null_fd : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(null_fd, STDIN_FILENO);
+    dup2(out_fd, STDOUT_FILENO);
+    dup2(null_fd, STDERR_FILENO);
+    // A known terminal type for tmux itself, and no tie to a tmux the tests may run inside.
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("TMUX");
+    std::vector<char*> argv{const_cast<char*>("tmux")};
+    for (const std::string& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp("tmux", argv.data());
+    _exit(127);
+  }
+  int wait_status = 0;
+  if (pid < 0 || waitpid(pid, &wait_status, 0) != pid) return 127;
+  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+}
+
+// True when the process has ended: it is gone, or a zombie its parent has not reaped yet.
+bool process_ended(pid_t pid) {
+  if (kill(pid, 0) != 0) return errno == ESRCH;
+  const std::string stat = file_content("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name_end = stat.rfind(')');
+  return name_end != std::string::npos && stat.compare(name_end, 3, ") Z") == 0;
+}
+
+// One private tmux server with one pane running puzzles in a fresh working directory.
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (run_tmux({"-V"}, "") != 0) {
+      GTEST_SKIP() << "tmux is not installed; the terminal tests need it to run puzzles on a "
+                      "real terminal";
+    }
+    dir_ = new_temp_dir();
+    ASSERT_FALSE(dir_.empty());
+    socket_ = path("tmux.socket");  // private to this test, and removed with its directory
+  }
+
+  // Ends the server and waits for the pane's shell to end too, so nothing still writes into
+  // the directory while it is removed.
+  void TearDown() override {
+    if (started_) {
+      tmux({"kill-server"});
+      if (pane_pid_ > 0) wait_until([&] { return process_ended(pane_pid_); });
+    }
+    if (dir_.empty()) return;
+    if (HasFailure()) {
+      std::cerr << "terminal test files kept in " << dir_ << "\n";
+    } else {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir_, ignored);
+    }
+  }
+
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  int tmux(std::vector<std::string> args, const std::string& out_path = "") {
+    args.insert(args.begin(), {"-S", socket_, "-f", "/dev/null"});
+    return run_tmux(args, out_path);
+  }
+
+  // The tmux client's output for `args`.
+  std::string tmux_output(const std::vector<std::string>& args) {
+    const std::string out = path("tmux.out");
+    if (tmux(args, out) != 0) return "";
+    return file_content(out);
+  }
+
+  // Starts the pane. Its script leaves a line on the screen for the program's clear to erase,
+  // and when the program has ended writes stty.before/stty.after (stty -g), stty.all (stty -a)
+  // and last status.txt ("exit=N"), so that status.txt appearing means all of them are there.
+  // The shell survives a Ctrl-C meant for the program (its trap is reset for the program).
+  void start() {
+    {
+      std::ofstream script(path("pane.sh"));
+      script << "trap : INT\n"
+             << "stty -g > stty.before\n"
+             << "echo 'a line the status screen must clear away'\n"
+             << shell_quote(PUZZLES_BIN) << "\n"
+             << "echo \"exit=$?\" > status.tmp\n"
+             << "stty -g > stty.after\n"
+             << "stty -a > stty.all\n"
+             << "mv status.tmp status.txt\n"
+             << "exec sleep 120\n";
+    }
+    ASSERT_EQ(tmux({"new-session", "-d", "-s", "t", "-x", "80", "-y", "25", "-c", dir_,
+                    "sh " + shell_quote(path("pane.sh"))}),
+              0)
+        << "tmux could not start a session";
+    started_ = true;
+    pane_pid_ = std::atoi(tmux_output({"display-message", "-p", "-t", "t", "#{pane_pid}"}).c_str());
+    ASSERT_EQ(tmux_output({"display-message", "-p", "-t", "t", "#{pane_width}x#{pane_height}"}),
+              "80x25\n");
+  }
+
+  Screen screen() {
+    std::istringstream lines(tmux_output({"capture-pane", "-p", "-t", "t"}));
+    Screen rows;
+    for (std::string line; std::getline(lines, line);)
+      rows.push_back(trim_right(line));
+    rows.resize(kRows);
+    return rows;
+  }
+
+  // "row,column" of the pane's cursor.
+  std::string cursor() {
+    const std::string out =
+        tmux_output({"display-message", "-p", "-t", "t", "#{cursor_y},#{cursor_x}"});
+    return out.substr(0, out.find('\n'));
+  }
+
+  void send_keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> args{"send-keys", "-t", "t"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    ASSERT_EQ(tmux(args), 0);
+  }
+
+  // Waits until some row of the screen satisfies `ready`; returns its index, or -1 after the
+  // wait limit. `last` receives the screen last seen, for the failure message.
+  int wait_for_row(const std::function<bool(const std::string&)>& ready, Screen& last) {
+    int found = -1;
+    wait_until([&] {
+      last = screen();
+      for (int r = 0; r < kRows && found < 0; ++r) {
+        if (ready(last[static_cast<size_t>(r)])) found = r;
+      }
+      return found >= 0;
+    });
+    return found;
+  }
+
+  // Waits for the depth prompt; false (with a failure) when it does not show.
+  bool wait_for_prompt(Screen& last) {
+    const int row = wait_for_row([](const std::string& r) { return r == kPrompt; }, last);
+    EXPECT_EQ(row, kPromptRow) << "the depth prompt did not show on its row:\n" << dump(last);
+    return row >= 0;
+  }
+
+  std::string status() { return file_content(path("status.txt")); }
+
+  static std::string dump(const Screen& rows) {
+    std::string text;
+    for (size_t r = 0; r < rows.size(); ++r)
+      text += std::to_string(r) + "|" + rows[r] + "\n";
+    return text;
+  }
+
+  std::string dir_;
+  std::string socket_;
+  bool started_ = false;
+  pid_t pane_pid_ = 0;
+};
+
+// The status screen as it stands when the depth is asked for: all counters 0, the goal board,
+// blank source/choice boards and four empty child slots, then the prompt. Every row is
+// compared whole, so stray output or a missed clear shows as well as a misplaced field.
+TEST_F(TerminalTest, StatusScreenStandsAtItsRowsAndColumnsBeforeTheDepthPrompt) {
+  start();
+  Screen shown;
+  ASSERT_TRUE(wait_for_prompt(shown));
+
+  const std::string blank = " - - - -";
+  const std::string goal[4] = {" 1 2 3 4", " 5 6 7 8", " 9 A B C", " D E F -"};
+  const auto board_row = [&](int k, const std::string& clock) {
+    const std::string counters[4] = {"Clock: " + clock + " ", "Depth: 0", "Moves: 0", ""};
+    return row_of({{4, blank}, {16, blank}, {28, goal[k]}, {50, counters[k]}});
+  };
+  Screen expected(kRows);
+  expected[0] = row_of({{4, "-Source-"}, {16, "-Choice-"}, {28, "-Goal---"}, {50, "S-->G: 0"}});
+  expected[1] = row_of({{50, "Tries: 0"}});
+  for (int k = 0; k < 4; ++k)
+    expected[static_cast<size_t>(2 + k)] = board_row(k, "0.000000");
+  // The clock shows whole seconds since the drawing began: 1 when a second boundary fell in it.
+  if (shown[2] == board_row(0, "1.000000")) expected[2] = shown[2];
+  expected[12] = row_of({{4, "   -1"}, {16, "   -1"}, {28, "   -1"}, {40, "   -1"}});
+  for (int k = 0; k < 4; ++k) {
+    expected[static_cast<size_t>(14 + k)] =
+        row_of({{4, blank}, {16, blank}, {28, blank}, {40, blank}});
+  }
+  expected[kPromptRow] = kPrompt;
+
+  for (int r = 0; r < kRows; ++r) {
+    EXPECT_EQ(shown[static_cast<size_t>(r)], expected[static_cast<size_t>(r)]) << "row " << r;
+  }
+  // The prompt's trailing space was written: typing starts one column after "<1-13>".
+  EXPECT_EQ(cursor(), std::to_string(kPromptRow) + ",21");
+}
+
+struct KeyWaitCase {
+  const char* name;
+  bool batch_file_is_directory;  // a directory named Puzzles.dat blocks the open
+  const char* depth;
+  const char* ending_key;  // tmux key name sent during the key wait
+  const char* result;      // the text after "..busy.." on the screen
+  const char* status;      // as the pane script records it
+  const char* batch_file;  // Puzzles.dat's content; nullptr: it stays an empty directory
+};
+
+void PrintTo(const KeyWaitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TerminalKeyWait : public TerminalTest, public ::testing::WithParamInterface<KeyWaitCase> {};
+
+// After the depth the program files the boards, then waits for one key, read without echo and
+// without Enter, and restores the terminal however it ends: by that key (status 0, or 1 after a
+// file error) or by Ctrl-C during the wait (killed by SIGINT: 128 + 2).
+TEST_P(TerminalKeyWait, WaitsForOneUnechoedKeyAndRestoresTheTerminal) {
+  const KeyWaitCase& c = GetParam();
+  if (c.batch_file_is_directory) {
+    ASSERT_TRUE(std::filesystem::create_directory(path("Puzzles.dat")));
+  }
+  start();
+  Screen shown;
+  ASSERT_TRUE(wait_for_prompt(shown));
+  send_keys({c.depth, "Enter"});
+
+  const std::string result_line = std::string("..busy..") + c.result;
+  const int result_row = wait_for_row(
+      [](const std::string& r) { return r.find("..key?") != std::string::npos; }, shown);
+  ASSERT_GE(result_row, 0) << "no key prompt:\n" << dump(shown);
+  EXPECT_EQ(shown[kPromptRow], kPrompt + " " + c.depth) << "the typed depth is echoed";
+  EXPECT_EQ(result_row, kResultRow)
+      << "the busy line is not right below the depth line (the echoed Enter already ended it):\n"
+      << dump(shown);
+  EXPECT_EQ(shown[static_cast<size_t>(result_row)], result_line);
+
+  std::this_thread::sleep_for(kStillWaiting);
+  EXPECT_EQ(status(), "") << "the program ended without waiting for a key";
+
+  send_keys({c.ending_key});
+  ASSERT_TRUE(wait_until([&] { return !status().empty(); }))
+      << "the program did not end on a single key:\n"
+      << dump(screen());
+  EXPECT_EQ(status(), std::string("exit=") + c.status + "\n");
+
+  // Nothing echoed after the key prompt, and nothing below it.
+  const Screen final_screen = screen();
+  EXPECT_EQ(final_screen[static_cast<size_t>(result_row)], result_line);
+  for (int r = result_row + 1; r < kRows; ++r) {
+    EXPECT_EQ(final_screen[static_cast<size_t>(r)], "") << "row " << r;
+  }
+
+  // The terminal is as it was before the program: canonical input with echo.
+  EXPECT_EQ(file_content(path("stty.after")), file_content(path("stty.before")));
+  std::istringstream settings(file_content(path("stty.all")));
+  std::vector<std::string> flags;
+  for (std::string flag; settings >> flag;)
+    flags.push_back(flag);
+  for (const std::string flag : {"icanon", "echo"}) {
+    EXPECT_TRUE(std::find(flags.begin(), flags.end(), flag) != flags.end())
+        << flag << " is off after the program: " << file_content(path("stty.all"));
+  }
+
+  if (c.batch_file != nullptr) {
+    EXPECT_EQ(file_content(path("Puzzles.dat")), c.batch_file);
+  } else {
+    EXPECT_TRUE(std::filesystem::is_directory(path("Puzzles.dat")));
+    EXPECT_TRUE(std::filesystem::is_empty(path("Puzzles.dat")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, TerminalKeyWait,
+    ::testing::Values(
+        KeyWaitCase{"DepthTwoFiledThenKey", false, "2", "x", "Filing Puzzles.dat ..key?", "0",
+                    "\r\nvask 1234567-9AB8DEFC Level_2\r\nvask 123456789A-BDEFC Level_2"
+                    "\r\nvask 123456789A-CDEBF Level_2\r\nvask 123456789ABCD-EF Level_2"},
+        KeyWaitCase{"OpenErrorThenKey", true, "1", "x", " ** file open error **  ..key?", "1",
+                    nullptr},
+        KeyWaitCase{"DepthOneFiledThenCtrlC", false, "1", "C-c", "Filing Puzzles.dat ..key?", "130",
+                    "\r\nvask 123456789AB-DEFC Level_1\r\nvask 123456789ABCDE-F Level_1"}),
+    [](const ::testing::TestParamInfo<KeyWaitCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
