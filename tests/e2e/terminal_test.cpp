@@ -157,12 +157,12 @@ class TerminalTest : public ::testing::Test {
   // Starts the pane. Its script leaves a line on the screen for the program's clear to erase,
   // and when the program has ended writes stty.before/stty.after (stty -g), stty.all (stty -a)
   // and last status.txt ("exit=N"), so that status.txt appearing means all of them are there.
-  // The shell survives a Ctrl-C meant for the program (its trap is reset for the program).
-  void start() {
+  // The shell survives a Ctrl-C meant for the program (its trap is reset for the program); with
+  // `ignore_interrupt` the program is started with SIGINT ignored, as under nohup.
+  void start(bool ignore_interrupt = false) {
     {
       std::ofstream script(path("pane.sh"));
-      script << "trap : INT\n"
-             << "stty -g > stty.before\n"
+      script << (ignore_interrupt ? "trap '' INT\n" : "trap : INT\n") << "stty -g > stty.before\n"
              << "echo 'a line the status screen must clear away'\n"
              << shell_quote(PUZZLES_BIN) << "\n"
              << "echo \"exit=$?\" > status.tmp\n"
@@ -359,5 +359,25 @@ INSTANTIATE_TEST_SUITE_P(
         KeyWaitCase{"DepthOneFiledThenCtrlC", false, "1", "C-c", "Filing Puzzles.dat ..key?", "130",
                     "\r\nvask 123456789AB-DEFC Level_1\r\nvask 123456789ABCDE-F Level_1"}),
     [](const ::testing::TestParamInfo<KeyWaitCase>& info) { return std::string(info.param.name); });
+
+// A program started with SIGINT ignored keeps ignoring it during the key wait: Ctrl-C does not
+// end the wait, the next key does.
+TEST_F(TerminalTest, IgnoredInterruptStaysIgnoredDuringTheKeyWait) {
+  start(true);
+  Screen shown;
+  ASSERT_TRUE(wait_for_prompt(shown));
+  send_keys({"1", "Enter"});
+  ASSERT_GE(wait_for_row([](const std::string& r) { return r.find("..key?") != std::string::npos; },
+                         shown),
+            0)
+      << dump(shown);
+  send_keys({"C-c"});
+  std::this_thread::sleep_for(kStillWaiting);
+  EXPECT_EQ(status(), "") << "Ctrl-C ended a program that ignores it";
+  send_keys({"x"});
+  ASSERT_TRUE(wait_until([&] { return !status().empty(); })) << dump(screen());
+  EXPECT_EQ(status(), "exit=0\n");
+  EXPECT_EQ(file_content(path("stty.after")), file_content(path("stty.before")));
+}
 
 }  // namespace
