@@ -157,15 +157,23 @@ class TerminalTest : public ::testing::Test {
   // Starts the pane. Its script leaves a line on the screen for the program's clear to erase,
   // and when the program has ended writes stty.before/stty.after (stty -g), stty.all (stty -a)
   // and last status.txt ("exit=N"), so that status.txt appearing means all of them are there.
-  // The shell survives a Ctrl-C meant for the program (its trap is reset for the program); with
-  // `ignore_interrupt` the program is started with SIGINT ignored, as under nohup.
-  void start(bool ignore_interrupt = false) {
+  // The shell survives a Ctrl-C meant for the program (its trap is reset for the program).
+  // kIgnoreInterrupt starts the program with SIGINT ignored, as under nohup; kJobControl runs it
+  // as a job of its own, as an interactive shell does, and when Ctrl-Z stops it writes
+  // stopped.txt, waits a second and continues it in the foreground.
+  enum StartMode { kPlain, kIgnoreInterrupt, kJobControl };
+  void start(StartMode mode = kPlain) {
     {
       std::ofstream script(path("pane.sh"));
-      script << (ignore_interrupt ? "trap '' INT\n" : "trap : INT\n") << "stty -g > stty.before\n"
+      script << (mode == kIgnoreInterrupt ? "trap '' INT\n" : "trap : INT\n")
+             << (mode == kJobControl ? "set -m\n" : "") << "stty -g > stty.before\n"
              << "echo 'a line the status screen must clear away'\n"
              << shell_quote(PUZZLES_BIN) << "\n"
-             << "echo \"exit=$?\" > status.tmp\n"
+             << "s=$?\n"
+             << "while [ \"$s\" = 148 ]; do\n"
+             << "  echo stopped > stopped.txt; sleep 1; fg > /dev/null; s=$?\n"
+             << "done\n"
+             << "echo \"exit=$s\" > status.tmp\n"
              << "stty -g > stty.after\n"
              << "stty -a > stty.all\n"
              << "mv status.tmp status.txt\n"
@@ -360,10 +368,58 @@ INSTANTIATE_TEST_SUITE_P(
                     "\r\nvask 123456789AB-DEFC Level_1\r\nvask 123456789ABCDE-F Level_1"}),
     [](const ::testing::TestParamInfo<KeyWaitCase>& info) { return std::string(info.param.name); });
 
+// The pane's terminal settings as `stty -a` prints them, split into words.
+std::vector<std::string> stty_words(const std::string& tty) {
+  const std::string out = new_temp_dir() + "/stty";
+  const std::string command = "stty -a -F " + tty + " > " + out;
+  if (std::system(command.c_str()) != 0) return {};
+  std::istringstream settings(file_content(out));
+  std::vector<std::string> words;
+  for (std::string w; settings >> w;)
+    words.push_back(w);
+  return words;
+}
+
+bool has_word(const std::vector<std::string>& words, const std::string& word) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// Ctrl-Z during the key wait hands the terminal back in its normal state while the program is
+// stopped; when it is continued the wait goes on without echo and ends on one key.
+TEST_F(TerminalTest, StopAndContinueDuringTheKeyWait) {
+  start(kJobControl);
+  Screen shown;
+  ASSERT_TRUE(wait_for_prompt(shown));
+  send_keys({"1", "Enter"});
+  ASSERT_GE(wait_for_row([](const std::string& r) { return r.find("..key?") != std::string::npos; },
+                         shown),
+            0)
+      << dump(shown);
+  std::string tty = tmux_output({"display-message", "-p", "-t", "t", "#{pane_tty}"});
+  tty = tty.substr(0, tty.find('\n'));
+  ASSERT_TRUE(wait_until([&] { return has_word(stty_words(tty), "-icanon"); }))
+      << "the key wait does not read in non-canonical mode";
+
+  send_keys({"C-z"});
+  ASSERT_TRUE(wait_until([&] { return !file_content(path("stopped.txt")).empty(); }))
+      << "Ctrl-Z did not stop the program";
+  const std::vector<std::string> while_stopped = stty_words(tty);
+  EXPECT_TRUE(has_word(while_stopped, "icanon") && has_word(while_stopped, "echo"))
+      << "the terminal was left raw while the program is stopped";
+
+  ASSERT_TRUE(wait_until([&] { return has_word(stty_words(tty), "-icanon"); }))
+      << "the key wait did not go back to non-canonical mode after SIGCONT";
+  EXPECT_EQ(status(), "");
+  send_keys({"x"});
+  ASSERT_TRUE(wait_until([&] { return !status().empty(); })) << dump(screen());
+  EXPECT_EQ(status(), "exit=0\n");
+  EXPECT_EQ(file_content(path("stty.after")), file_content(path("stty.before")));
+}
+
 // A program started with SIGINT ignored keeps ignoring it during the key wait: Ctrl-C does not
 // end the wait, the next key does.
 TEST_F(TerminalTest, IgnoredInterruptStaysIgnoredDuringTheKeyWait) {
-  start(true);
+  start(kIgnoreInterrupt);
   Screen shown;
   ASSERT_TRUE(wait_for_prompt(shown));
   send_keys({"1", "Enter"});
