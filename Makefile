@@ -31,7 +31,7 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench_search
 
-format:
+format: deps
 	clang-format -i engine/*.h engine/*.cpp console/*.h console/*.cpp run/*.h run/*.cpp \
 	  tests/*/*.h tests/*/*.cpp bench/*.cpp
 
