@@ -16,6 +16,7 @@
 #include "engine/search_pass.h"
 #include "engine/solve.h"
 #include "engine/store.h"
+#include "run/solver.h"
 
 namespace {
 
@@ -44,20 +45,6 @@ void prepare_generation(uint16_t depth) {
   ctx.target_board = ctx.source_record.board;
   ctx.direction = 1;
   ctx.depth_limit = depth;
-}
-
-// Readies a solve of `board`, as the solver does before each board.
-void prepare_solve(const char* board) {
-  reset_search(1);
-  ctx.meeting_cell = nullptr;
-  ctx.puzzles_generated = 0;
-  ctx.moves_considered = 0;
-  ctx.goal_record = StateRecord{0, 0, 0, {}};
-  std::memcpy(ctx.goal_record.board, kGoalBoard, kBoardSize);
-  ctx.source_record = StateRecord{0, 0, 0, {}};
-  std::memcpy(ctx.source_record.board, board, kBoardSize);
-  for (StateRecord& slot : ctx.child_slots)
-    slot.g = slot.h = -1;
 }
 
 // The board the blank's moves (U, D, R, L) lead to from the goal, in *board. Returns the sum of

@@ -28,8 +28,20 @@ int tile_index(char c) {
   return c != '\0' && at != nullptr ? static_cast<int>(at - kTiles) : -1;
 }
 
-// Puts the solve's inputs in place and zeroes the figures of the previous solve, so that each
-// report counts its own solve alone. Nodes and cells of earlier solves are recycled.
+// Checks a board for solving; prints why it is refused (with `where` before it) and returns
+// false when it is.
+bool check_board(const char* where, const char* board) {
+  const char* problem = board_problem(board);
+  if (problem == nullptr && !board_is_solvable(board)) {
+    problem = "no chain of moves connects it with the goal (the other parity)";
+  }
+  if (problem == nullptr) return true;
+  std::fprintf(stderr, "vask: %sbad board \"%s\": %s\n", where, board, problem);
+  return false;
+}
+
+}  // namespace
+
 void prepare_solve(const char* board) {
   reset_search(1);
   ctx.meeting_cell = nullptr;
@@ -51,20 +63,6 @@ void prepare_solve(const char* board) {
   ctx.end_time = 0;
   ctx.start_time = std::time(nullptr);
 }
-
-// Checks a board for solving; prints why it is refused (with `where` before it) and returns
-// false when it is.
-bool check_board(const char* where, const char* board) {
-  const char* problem = board_problem(board);
-  if (problem == nullptr && !board_is_solvable(board)) {
-    problem = "no chain of moves connects it with the goal (the other parity)";
-  }
-  if (problem == nullptr) return true;
-  std::fprintf(stderr, "vask: %sbad board \"%s\": %s\n", where, board, problem);
-  return false;
-}
-
-}  // namespace
 
 const char* board_problem(const char* text) {
   if (std::strlen(text) != kBoardChars) return "a board has exactly 16 characters";

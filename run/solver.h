@@ -17,6 +17,12 @@ bool board_is_solvable(const char* board);
 // false for anything else. Can't fail.
 bool parse_level_tag(const char* text, int* level);
 
+// Readies a solve of `board`: recycles every node of earlier solves (reset_search(1)), puts the
+// board into source_record and the goal into goal_record (g, h and dad 0), marks the child
+// slots empty, zeroes the figures of the previous solve (node numbering, moves, depths) and
+// takes the start time, so that each report counts its own solve alone. Can't fail.
+void prepare_solve(const char* board);
+
 // Solves `board` (already checked) from a fresh search state and prints the report: the
 // "Solving" line (with " Level_N" when has_level), the step and connection length or "No
 // connection found", the statistics block and a newline. Returns 0 when connected, 5 when not;
