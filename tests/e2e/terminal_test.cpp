@@ -232,6 +232,18 @@ class TerminalTest : public ::testing::Test {
     return row >= 0;
   }
 
+  // Answers the depth prompt and waits for the key prompt; false (with a failure) when either
+  // does not show.
+  bool type_depth_and_wait_for_key(const char* depth) {
+    Screen shown;
+    if (!wait_for_prompt(shown)) return false;
+    send_keys({depth, "Enter"});
+    const int row = wait_for_row(
+        [](const std::string& r) { return r.find("..key?") != std::string::npos; }, shown);
+    EXPECT_GE(row, 0) << "no key prompt:\n" << dump(shown);
+    return row >= 0;
+  }
+
   std::string status() { return file_content(path("status.txt")); }
 
   static std::string dump(const Screen& rows) {
@@ -388,13 +400,7 @@ bool has_word(const std::vector<std::string>& words, const std::string& word) {
 // stopped; when it is continued the wait goes on without echo and ends on one key.
 TEST_F(TerminalTest, StopAndContinueDuringTheKeyWait) {
   start(kJobControl);
-  Screen shown;
-  ASSERT_TRUE(wait_for_prompt(shown));
-  send_keys({"1", "Enter"});
-  ASSERT_GE(wait_for_row([](const std::string& r) { return r.find("..key?") != std::string::npos; },
-                         shown),
-            0)
-      << dump(shown);
+  ASSERT_TRUE(type_depth_and_wait_for_key("1"));
   std::string tty = tmux_output({"display-message", "-p", "-t", "t", "#{pane_tty}"});
   tty = tty.substr(0, tty.find('\n'));
   ASSERT_TRUE(wait_until([&] { return has_word(stty_words(tty), "-icanon"); }))
@@ -420,13 +426,7 @@ TEST_F(TerminalTest, StopAndContinueDuringTheKeyWait) {
 // end the wait, the next key does.
 TEST_F(TerminalTest, IgnoredInterruptStaysIgnoredDuringTheKeyWait) {
   start(kIgnoreInterrupt);
-  Screen shown;
-  ASSERT_TRUE(wait_for_prompt(shown));
-  send_keys({"1", "Enter"});
-  ASSERT_GE(wait_for_row([](const std::string& r) { return r.find("..key?") != std::string::npos; },
-                         shown),
-            0)
-      << dump(shown);
+  ASSERT_TRUE(type_depth_and_wait_for_key("1"));
   send_keys({"C-c"});
   std::this_thread::sleep_for(kStillWaiting);
   EXPECT_EQ(status(), "") << "Ctrl-C ended a program that ignores it";
