@@ -13,13 +13,17 @@ char stdout_buffer[16384];
 
 int output_terminal_state = -1;  // -1 not yet looked up, else 0 or 1
 
-// The terminal settings to restore while a key read is under way; valid when key_wait_active.
+// The terminal settings of a key read: saved_terminal is restored on every way out of it. The
+// handlers below are installed only while a key read is under way, after saved_terminal was
+// taken; key_wait_active is 1 exactly while the terminal is meant to be raw.
 termios saved_terminal;
 termios raw_terminal;
 volatile sig_atomic_t key_wait_active = 0;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction saved_actions[3];
+// The signals a terminal user can end the wait with, or that end the process by default.
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+constexpr int kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+struct sigaction saved_actions[kEndingSignalCount];
 struct sigaction saved_tstp_action;
 
 void write_all(const char* text, size_t length) {
@@ -34,7 +38,7 @@ void write_all(const char* text, size_t length) {
 
 // Restores the terminal, then lets the signal do what it would have done.
 void on_ending_signal(int signal_number) {
-  if (key_wait_active) tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
@@ -53,7 +57,7 @@ void on_stop_signal(int) {
   action.sa_handler = on_stop_signal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGTSTP, &action, nullptr);
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw_terminal);
+  if (key_wait_active) tcsetattr(STDIN_FILENO, TCSANOW, &raw_terminal);
   errno = saved_errno;
 }
 
@@ -62,7 +66,7 @@ void on_stop_signal(int) {
 void install_key_wait_handlers() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < kEndingSignalCount; ++i) {
     sigaction(kEndingSignals[i], nullptr, &saved_actions[i]);
     if (saved_actions[i].sa_handler == SIG_IGN) continue;
     action.sa_handler = on_ending_signal;
@@ -95,8 +99,8 @@ int read_terminal_key() {
   do {
     n = read(STDIN_FILENO, &key, 1);
   } while (n < 0 && errno == EINTR);
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
   key_wait_active = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
   restore_key_wait_handlers();
   return n == 1 ? key : -1;
 }

@@ -157,7 +157,9 @@ class TerminalTest : public ::testing::Test {
   // Starts the pane. Its script leaves a line on the screen for the program's clear to erase,
   // and when the program has ended writes stty.before/stty.after (stty -g), stty.all (stty -a)
   // and last status.txt ("exit=N"), so that status.txt appearing means all of them are there.
-  // The shell survives a Ctrl-C meant for the program (its trap is reset for the program).
+  // The shell survives a Ctrl-C or Ctrl-\ meant for the program (its traps are reset for the
+  // program); the shell's own messages, such as "Quit" for a program killed by SIGQUIT, go to
+  // shell.err.
   // kIgnoreInterrupt starts the program with SIGINT ignored, as under nohup; kJobControl runs it
   // as a job of its own, as an interactive shell does, and when Ctrl-Z stops it writes
   // stopped.txt, waits a second and continues it in the foreground.
@@ -165,7 +167,8 @@ class TerminalTest : public ::testing::Test {
   void start(StartMode mode = kPlain) {
     {
       std::ofstream script(path("pane.sh"));
-      script << (mode == kIgnoreInterrupt ? "trap '' INT\n" : "trap : INT\n")
+      script << (mode == kIgnoreInterrupt ? "trap '' INT\n" : "trap : INT\n") << "trap : QUIT\n"
+             << "exec 2> shell.err\n"
              << (mode == kJobControl ? "set -m\n" : "") << "stty -g > stty.before\n"
              << "echo 'a line the status screen must clear away'\n"
              << shell_quote(PUZZLES_BIN) << "\n"
@@ -312,7 +315,8 @@ class TerminalKeyWait : public TerminalTest, public ::testing::WithParamInterfac
 
 // After the depth the program files the boards, then waits for one key, read without echo and
 // without Enter, and restores the terminal however it ends: by that key (status 0, or 1 after a
-// file error) or by Ctrl-C during the wait (killed by SIGINT: 128 + 2).
+// file error) or by Ctrl-C or Ctrl-\ during the wait (killed by SIGINT or SIGQUIT: 128 + 2 or
+// 128 + 3).
 TEST_P(TerminalKeyWait, WaitsForOneUnechoedKeyAndRestoresTheTerminal) {
   const KeyWaitCase& c = GetParam();
   if (c.batch_file_is_directory) {
@@ -377,6 +381,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyWaitCase{"OpenErrorThenKey", true, "1", "x", " ** file open error **  ..key?", "1",
                     nullptr},
         KeyWaitCase{"DepthOneFiledThenCtrlC", false, "1", "C-c", "Filing Puzzles.dat ..key?", "130",
+                    "\r\nvask 123456789AB-DEFC Level_1\r\nvask 123456789ABCDE-F Level_1"},
+        KeyWaitCase{"DepthOneFiledThenCtrlBackslash", false, "1", "C-\\",
+                    "Filing Puzzles.dat ..key?", "131",
                     "\r\nvask 123456789AB-DEFC Level_1\r\nvask 123456789ABCDE-F Level_1"}),
     [](const ::testing::TestParamInfo<KeyWaitCase>& info) { return std::string(info.param.name); });
 
