@@ -40,10 +40,11 @@ void store_limit_fresh(int64_t records, int64_t cells);
 // Holds the store to `bytes` of blocks in all (0: no budget of its own). Can't fail.
 void store_set_budget(uint64_t bytes);
 
-// When the process has no data limit, sets the store's budget to the physical memory that is
-// available now, so that exhaustion is seen by the program instead of by the kernel's
-// out-of-memory killer. With a data limit in force (ulimit -d, prlimit --data) the limit itself
-// makes allocations fail and no budget is set. Returns the budget set (0 for none). Can't fail.
+// Sets the store's budget to 9/10 of the memory available now (MemAvailable, or what the
+// process's memory cgroup still allows when that is less), so that exhaustion is seen by the
+// program instead of by the kernel's out-of-memory killer. A process data limit (ulimit -d,
+// prlimit --data) below the budget makes allocations fail first. Returns the budget (0: no
+// figure could be read, no budget). Can't fail.
 uint64_t store_budget_from_machine();
 
 // Two boards are equal when their 16 characters and terminators are. Can't fail.

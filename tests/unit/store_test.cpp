@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "support/context_fixture.h"
 
 namespace {
@@ -195,6 +197,21 @@ TEST_F(StoreTest, BudgetIsHonouredDownToTheLastBlock) {
     ASSERT_LT(++made, 100000u);
   testing::internal::GetCapturedStdout();
   EXPECT_LE(store_arena.bytes_taken, store_arena.budget_bytes);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StoreBudget, TakenFromTheMemoryAvailable) {
+  const std::string meminfo = file_content("/proc/meminfo");
+  const size_t at = meminfo.find("MemAvailable:");
+  ASSERT_NE(at, std::string::npos);
+  const uint64_t available = std::strtoull(meminfo.c_str() + at + 13, nullptr, 10) * 1024;
+  const uint64_t budget = store_budget_from_machine();
+  store_set_budget(0);
+  EXPECT_GT(budget, available / 2);  // the figure was read, not a fallback of nothing
+  EXPECT_LE(budget, available);
 }
 
 }  // namespace
