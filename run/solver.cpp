@@ -139,11 +139,22 @@ int solve_batch(std::FILE* in) {
 
     char where[48];
     std::snprintf(where, sizeof where, "line %ld: ", number);
-    char word[8], board[32], tag[32], extra[2];
-    const int fields = std::sscanf(line, "%7s %31s %31s %1s", word, board, tag, extra);
+    // The line is cut into its blank-separated fields in place, so a field of any length stays
+    // whole and is judged for what it is; `shown` keeps the line for messages.
+    char shown[sizeof line];
+    std::memcpy(shown, line, length + 1);
+    char* field[4] = {};
+    int fields = 0;
+    for (char* word = std::strtok(line, " \t"); word != nullptr && fields < 4;
+         word = std::strtok(nullptr, " \t")) {
+      field[fields++] = word;
+    }
+    if (fields == 0) continue;  // a line of blanks is an empty line
+    const char* board = field[1];
+    const char* tag = field[2];
     int level = 0;
-    if (fields != 3 || std::strcmp(word, "vask") != 0) {
-      std::fprintf(stderr, "vask: %snot a record \"vask BOARD Level_N\": %s\n", where, line);
+    if (fields != 3 || std::strcmp(field[0], "vask") != 0) {
+      std::fprintf(stderr, "vask: %snot a record \"vask BOARD Level_N\": %s\n", where, shown);
       status = kExitUsage;
     } else if (!parse_level_tag(tag, &level)) {
       std::fprintf(stderr, "vask: %sbad level tag \"%s\" (Level_N expected)\n", where, tag);

@@ -135,7 +135,7 @@ TEST(VaskBatch, SolvesEveryRecordOfAGeneratedFileAndLeavesItAlone) {
 
 TEST(VaskBatch, BadLinesAreNamedAndTheRestSolved) {
   const std::string input =
-      "\r\nvask 123456789ABCD-EF Level_2\r\n"
+      "\r\nvask 123456789ABCD-EF Level_2\r\n"  // lines 1 and 2
       "vask 123456789ABCDFE- Level_2\n"
       "\n"
       "solve 123456789ABCD-EF Level_2\n"
@@ -143,15 +143,24 @@ TEST(VaskBatch, BadLinesAreNamedAndTheRestSolved) {
       "vask " +
       std::string(300, 'x') +
       "\n"
+      " \t \r\n"
+      "vask 123456789ABCDEF-123456789ABCDEF-123 Level_1\n"
       "vask 123456789ABCDE-F Level_1";
   const ProgramRun run = vask({}, input);
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.out.find("\nSolving 123456789ABCD-EF Level_2\nStep 3"), std::string::npos);
   EXPECT_NE(run.out.find("\nSolving 123456789ABCDE-F Level_1\nStep 1"), std::string::npos);
-  for (const char* named :
-       {"line 3: bad board", "line 5: not a record", "line 6: bad level tag", "line 7: too long"}) {
-    EXPECT_NE(run.err.find(named), std::string::npos) << named << "\n" << run.err;
+  const char* named[] = {
+      "line 3: bad board \"123456789ABCDFE-\": no chain of moves",
+      "line 5: not a record \"vask BOARD Level_N\": solve 123456789ABCD-EF Level_2\n",
+      "line 6: bad level tag \"Level_two\"",
+      "line 7: too long",
+      "line 9: bad board \"123456789ABCDEF-123456789ABCDEF-123\": a board has exactly 16",
+  };
+  for (const char* message : named) {
+    EXPECT_NE(run.err.find(message), std::string::npos) << message << "\n" << run.err;
   }
+  EXPECT_EQ(run.err.find("line 8"), std::string::npos) << "blanks only make an empty line";
   EXPECT_EQ(run.out.find("123456789ABCDFE-"), std::string::npos);  // never searched
 }
 
