@@ -80,8 +80,9 @@ void install_key_wait_handlers() {
 }
 
 void restore_key_wait_handlers() {
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < kEndingSignalCount; ++i) {
     sigaction(kEndingSignals[i], &saved_actions[i], nullptr);
+  }
   sigaction(SIGTSTP, &saved_tstp_action, nullptr);
 }
 
