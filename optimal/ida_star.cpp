@@ -4,6 +4,7 @@
 
 #include "optimal/heuristic.h"
 #include "optimal/moves.h"
+#include "optimal/pattern_tables.h"
 
 namespace {
 
@@ -15,22 +16,124 @@ constexpr int transposed(int k) {
   return (k % 4) * 4 + k / 4;
 }
 
-// One search: its limits, counters and the path of the pass under way.
+// Manhattan distance plus linear conflicts, updated per move: only the moved tile's distance
+// and the two lines it leaves and enters change.
+struct ConflictBound {
+  struct State {
+    PackedBoard columns;  // the board transposed, for the column conflicts
+    int md;
+    int lc;
+  };
+  const HeuristicTables& t = heuristic_tables();
+
+  int start(PackedBoard board, State* s) const {
+    *s = State{transpose_board(board), manhattan_distance(board), linear_conflicts(board)};
+    return s->md + s->lc;
+  }
+
+  // The bound after `tile` slides from `to` into the blank at `blank` (direction d of the
+  // blank), `board` becoming `next`.
+  int child(const State& s, PackedBoard board, PackedBoard next, unsigned tile, int blank, int to,
+            int d, State* out) const {
+    out->md = s.md + t.distance[tile][blank] - t.distance[tile][to];
+    out->columns = slide_tile(s.columns, transposed(blank), transposed(to));
+    out->lc = s.lc;
+    if (d < 2) {  // the tile changes rows; every column keeps its order
+      for (const int r : {to / 4, blank / 4}) {
+        out->lc += t.row_conflict[r][(next >> (16 * r)) & 0xFFFF] -
+                   t.row_conflict[r][(board >> (16 * r)) & 0xFFFF];
+      }
+    } else {  // the tile changes columns; every row keeps its order
+      for (const int c : {to % 4, blank % 4}) {
+        out->lc += t.column_conflict[c][(out->columns >> (16 * c)) & 0xFFFF] -
+                   t.column_conflict[c][(s.columns >> (16 * c)) & 0xFFFF];
+      }
+    }
+    return out->md + out->lc;
+  }
+};
+
+// The additive pattern tables on the board and on its mirror image (pattern_bound), updated
+// per move: a move changes one group's placement on each side, so one lookup each.
+struct TableBound {
+  struct State {
+    uint64_t square;         // nibble t: the square of tile t
+    uint64_t mirror_square;  // the same for the mirror image
+    int md;
+    int sum;         // the stored entries of the board's groups, added
+    int mirror_sum;  // and of the mirror image's
+    uint8_t entry[3];
+    uint8_t mirror_entry[3];
+  };
+  const HeuristicTables& t = heuristic_tables();
+  const PatternTables& p;
+
+  unsigned lookup(int g, uint64_t squares) const {
+    const PatternTable& table = p.tables[static_cast<size_t>(g)];
+    uint8_t square[kMaxGroupTiles];
+    for (int i = 0; i < table.group.size; ++i)
+      square[i] = static_cast<uint8_t>((squares >> (4 * table.group.tiles[i])) & 15u);
+    return table.excess_half(placement_index(square, table.group.size));
+  }
+
+  int value(const State& s) const { return s.md + 2 * std::max(s.sum, s.mirror_sum); }
+
+  int start(PackedBoard board, State* s) const {
+    *s = State{};
+    for (int k = 0; k < 16; ++k) {
+      const unsigned tile = tile_at(board, k);
+      s->square |= uint64_t{static_cast<unsigned>(k)} << (4 * tile);
+      s->mirror_square |= uint64_t{static_cast<unsigned>(mirror_square(k))} << (4 * mirror_tile(tile));
+    }
+    s->md = manhattan_distance(board);
+    for (int g = 0; g < static_cast<int>(p.tables.size()); ++g) {
+      s->entry[g] = static_cast<uint8_t>(lookup(g, s->square));
+      s->mirror_entry[g] = static_cast<uint8_t>(lookup(g, s->mirror_square));
+      s->sum += s->entry[g];
+      s->mirror_sum += s->mirror_entry[g];
+    }
+    return value(*s);
+  }
+
+  int child(const State& s, PackedBoard, PackedBoard, unsigned tile, int blank, int to, int,
+            State* out) const {
+    *out = s;
+    out->md = s.md + t.distance[tile][blank] - t.distance[tile][to];
+    const int shift = 4 * static_cast<int>(tile);
+    out->square = (s.square & ~(uint64_t{15} << shift)) | (uint64_t{static_cast<unsigned>(blank)} << shift);
+    const int g = p.group_of[tile];
+    out->entry[g] = static_cast<uint8_t>(lookup(g, out->square));
+    out->sum += out->entry[g] - s.entry[g];
+    const unsigned mirror = mirror_tile(tile);
+    const int mirror_shift = 4 * static_cast<int>(mirror);
+    out->mirror_square = (s.mirror_square & ~(uint64_t{15} << mirror_shift)) |
+                         (uint64_t{static_cast<unsigned>(mirror_square(blank))} << mirror_shift);
+    const int mg = p.group_of[mirror];
+    out->mirror_entry[mg] = static_cast<uint8_t>(lookup(mg, out->mirror_square));
+    out->mirror_sum += out->mirror_entry[mg] - s.mirror_entry[mg];
+    return value(*out);
+  }
+};
+
+// One search under `Bound`: its limits, counters and the path of the pass under way.
+template <typename Bound>
 class Pass {
  public:
-  explicit Pass(const SolveLimits& limits) : t_(heuristic_tables()), limits_(limits) {}
+  Pass(const Bound& bound, const SolveLimits& limits) : bound_(bound), limits_(limits) {}
 
   enum class Outcome { kFound, kExhausted, kStopped };
 
   // A depth-first pass from `board` bounded at `bound`. On kFound, length() and path() give the
   // solution; on kExhausted, next_bound() is the smallest cut value (or kMaxPath when none).
   Outcome run(PackedBoard board, int bound) {
-    bound_ = std::min(bound, kMaxPath - 1);
+    limit_ = std::min(bound, kMaxPath - 1);
     next_bound_ = kMaxPath;
     stopped_ = false;
-    const PackedBoard columns = transpose_board(board);
-    const bool found = descend(board, columns, blank_position(board), manhattan_distance(board),
-                               linear_conflicts(board), 0, -1);
+    if (limits_.progress != nullptr) limits_.progress->bound.store(limit_, std::memory_order_relaxed);
+    typename Bound::State state;
+    const int h = bound_.start(board, &state);
+    const bool found = descend(board, blank_position(board), state, h, 0, -1);
+    publish();
     if (stopped_) return Outcome::kStopped;
     return found ? Outcome::kFound : Outcome::kExhausted;
   }
@@ -46,20 +149,26 @@ class Pass {
   }
 
  private:
+  void publish() const {
+    if (limits_.progress != nullptr) limits_.progress->nodes.store(nodes_, std::memory_order_relaxed);
+  }
+
   bool stop_requested() const {
+    publish();
     if (limits_.max_nodes != 0 && nodes_ >= limits_.max_nodes) return true;
     return limits_.cancel != nullptr && limits_.cancel->load(std::memory_order_relaxed);
   }
 
   // True when the goal was reached below this node (path_ then holds the moves) or the search
   // was stopped (stopped_ set). `back` is the direction that would undo the last move.
-  bool descend(PackedBoard board, PackedBoard columns, int blank, int md, int lc, int g, int back) {
+  bool descend(PackedBoard board, int blank, const typename Bound::State& state, int h, int g,
+               int back) {
     ++nodes_;
     if ((nodes_ & 4095u) == 0 && stop_requested()) {
       stopped_ = true;
       return true;
     }
-    if (md == 0) {  // only the goal has every tile home
+    if (h == 0) {  // the bound is 0 only where every tile is home: the goal
       length_ = g;
       return true;
     }
@@ -68,41 +177,61 @@ class Pass {
       if ((mask & (1 << d)) == 0 || d == back) continue;
       const int to = blank + move_offset[d];
       const unsigned tile = tile_at(board, to);
-      const int next_md = md + t_.distance[tile][blank] - t_.distance[tile][to];
       const PackedBoard next = slide_tile(board, blank, to);
-      const PackedBoard next_columns = slide_tile(columns, transposed(blank), transposed(to));
-      int next_lc = lc;
-      if (d < 2) {  // the tile changes rows; every column keeps its order
-        for (const int r : {to / 4, blank / 4}) {
-          next_lc += t_.row_conflict[r][(next >> (16 * r)) & 0xFFFF] -
-                     t_.row_conflict[r][(board >> (16 * r)) & 0xFFFF];
-        }
-      } else {  // the tile changes columns; every row keeps its order
-        for (const int c : {to % 4, blank % 4}) {
-          next_lc += t_.column_conflict[c][(next_columns >> (16 * c)) & 0xFFFF] -
-                     t_.column_conflict[c][(columns >> (16 * c)) & 0xFFFF];
-        }
-      }
-      const int f = g + 1 + next_md + next_lc;
-      if (f > bound_) {
+      typename Bound::State next_state;
+      const int next_h = bound_.child(state, board, next, tile, blank, to, d, &next_state);
+      const int f = g + 1 + next_h;
+      if (f > limit_) {
         next_bound_ = std::min(next_bound_, f);
         continue;
       }
       path_[g] = static_cast<uint8_t>(d);
-      if (descend(next, next_columns, to, next_md, next_lc, g + 1, d ^ 1)) return true;
+      if (descend(next, to, next_state, next_h, g + 1, d ^ 1)) return true;
     }
     return false;
   }
 
-  const HeuristicTables& t_;
+  const Bound& bound_;
   const SolveLimits& limits_;
-  int bound_ = 0;
+  int limit_ = 0;
   int next_bound_ = kMaxPath;
   int length_ = 0;
   bool stopped_ = false;
   uint64_t nodes_ = 0;
   uint8_t path_[kMaxPath] = {};
 };
+
+template <typename Bound>
+std::optional<OptimalSolution> solve_with(const Bound& bound, PackedBoard board,
+                                          const SolveLimits& limits) {
+  Pass<Bound> pass(bound, limits);
+  typename Bound::State state;
+  for (int limit = bound.start(board, &state); limit < kMaxPath;) {
+    switch (pass.run(board, limit)) {
+      case Pass<Bound>::Outcome::kFound:
+        return OptimalSolution{pass.length(), pass.moves(), pass.nodes()};
+      case Pass<Bound>::Outcome::kStopped:
+        return std::nullopt;
+      case Pass<Bound>::Outcome::kExhausted:
+        limit = pass.next_bound();
+        break;
+    }
+  }
+  return std::nullopt;  // not reached for a solvable board: every one is at most 80 moves away
+}
+
+template <typename Bound>
+bool at_distance_with(const Bound& bound, PackedBoard board, int D, uint64_t* nodes) {
+  typename Bound::State state;
+  const int h = bound.start(board, &state);
+  if (h > D) return false;
+  const SolveLimits no_limits;
+  Pass<Bound> pass(bound, no_limits);
+  bool at = pass.run(board, D) == Pass<Bound>::Outcome::kFound && pass.length() == D;
+  if (at && h < D) at = pass.run(board, D - 2) == Pass<Bound>::Outcome::kExhausted;
+  if (nodes != nullptr) *nodes += pass.nodes();
+  return at;
+}
 
 }  // namespace
 
@@ -125,32 +254,16 @@ int solution_parity(PackedBoard board) {
   return ((3 - blank / 4) + (3 - blank % 4)) % 2;
 }
 
-std::optional<OptimalSolution> solve_optimal(PackedBoard board, const SolveLimits& limits) {
+std::optional<OptimalSolution> solve_optimal(PackedBoard board, const SolveLimits& limits,
+                                             const PatternTables* tables) {
   if (!packed_is_solvable(board)) return std::nullopt;
-  Pass pass(limits);
-  for (int bound = lower_bound(board); bound < kMaxPath;) {
-    switch (pass.run(board, bound)) {
-      case Pass::Outcome::kFound:
-        return OptimalSolution{pass.length(), pass.moves(), pass.nodes()};
-      case Pass::Outcome::kStopped:
-        return std::nullopt;
-      case Pass::Outcome::kExhausted:
-        bound = pass.next_bound();
-        break;
-    }
-  }
-  return std::nullopt;  // not reached for a solvable board: every one is at most 80 moves away
+  if (tables != nullptr) return solve_with(TableBound{heuristic_tables(), *tables}, board, limits);
+  return solve_with(ConflictBound{}, board, limits);
 }
 
-bool is_at_distance(PackedBoard board, int D, uint64_t* nodes) {
+bool is_at_distance(PackedBoard board, int D, uint64_t* nodes, const PatternTables* tables) {
   if (D < 0 || D >= kMaxPath - 2 || !packed_is_solvable(board) || D % 2 != solution_parity(board))
     return false;
-  const int h = lower_bound(board);
-  if (h > D) return false;
-  const SolveLimits no_limits;
-  Pass pass(no_limits);
-  bool at = pass.run(board, D) == Pass::Outcome::kFound && pass.length() == D;
-  if (at && h < D) at = pass.run(board, D - 2) == Pass::Outcome::kExhausted;
-  if (nodes != nullptr) *nodes += pass.nodes();
-  return at;
+  if (tables != nullptr) return at_distance_with(TableBound{heuristic_tables(), *tables}, board, D, nodes);
+  return at_distance_with(ConflictBound{}, board, D, nodes);
 }

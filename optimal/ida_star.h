@@ -1,4 +1,8 @@
-// The optimal solver: iterative-deepening A* (IDA*) under the bound of optimal/heuristic.h.
+// The optimal solver: iterative-deepening A* (IDA*) under a lower bound on the distance: the
+// additive pattern tables of optimal/pattern_tables.h when the caller has them, else Manhattan
+// distance plus linear conflicts (optimal/heuristic.h). Both bounds are admissible and
+// consistent and have the parity of the distance, so the answers never depend on which is used;
+// only the work does.
 //
 // Each iteration is a depth-first pass that cuts every path whose length plus lower bound
 // exceeds the iteration's bound; the next bound is the smallest value cut. Because the lower
@@ -20,10 +24,20 @@
 
 #include "engine/packed_board.h"
 
+struct PatternTables;
+
+// What a long solve shows while it runs: the bound of the pass under way and the nodes of the
+// passes so far, refreshed every 4096 nodes, for another thread to read.
+struct SolveProgress {
+  std::atomic<int> bound{0};
+  std::atomic<uint64_t> nodes{0};
+};
+
 // Bounds on the work of one call.
 struct SolveLimits {
   uint64_t max_nodes = 0;                     // 0: no limit; else stop after this many nodes
   const std::atomic<bool>* cancel = nullptr;  // when set and true, stop (checked every 4096 nodes)
+  SolveProgress* progress = nullptr;          // when set, kept up to date
 };
 
 struct OptimalSolution {
@@ -42,10 +56,13 @@ int solution_parity(PackedBoard board);
 // A shortest solution of `board`. Fails with std::nullopt when the board is of the other parity
 // (no solution) or when the limits stopped the search first. Can throw std::bad_alloc only when
 // building the result string.
-std::optional<OptimalSolution> solve_optimal(PackedBoard board, const SolveLimits& limits = {});
+// `tables` chooses the bound: null for Manhattan distance plus linear conflicts.
+std::optional<OptimalSolution> solve_optimal(PackedBoard board, const SolveLimits& limits = {},
+                                             const PatternTables* tables = nullptr);
 
 // True exactly when the board's shortest solution has D moves: the board is solvable, D has
 // the parity of its solutions, the lower bound is at most D, a pass bounded at D reaches the goal
 // in exactly D moves and, unless the lower bound is D itself, a pass bounded at D - 2 does not
 // reach it. Adds the nodes expanded to *nodes when `nodes` is not null.
-bool is_at_distance(PackedBoard board, int D, uint64_t* nodes = nullptr);
+bool is_at_distance(PackedBoard board, int D, uint64_t* nodes = nullptr,
+                    const PatternTables* tables = nullptr);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -127,6 +128,62 @@ class Progress {
   std::atomic<int64_t> last_ms_{0};
 };
 
+// Tests candidates first .. first + found->size() - 1 on the arena's threads, writing each one
+// at distance D into its slot of *found. The candidates go out in chunks in their order, so
+// that as soon as the chunks done without a gap from the start hold `wanted` boards at
+// distance D, no further chunk is begun: a round that has its boards early ends early, and
+// what it returns is the same prefix of candidates a whole round would have had. Returns the
+// candidates of that gapless prefix (the round's size when it never had enough); the slots
+// beyond it are not to be read.
+uint64_t run_round(const SampleOptions& options, uint64_t first, uint64_t wanted,
+                   std::vector<PackedBoard>* found, Progress* progress,
+                   std::atomic<uint64_t>* tried, std::atomic<uint64_t>* accepted,
+                   tbb::task_arena* arena) {
+  constexpr uint64_t kChunk = 256;
+  const uint64_t size = found->size();
+  const uint64_t chunks = (size + kChunk - 1) / kChunk;
+  std::vector<uint64_t> hits(chunks, 0);
+  std::vector<bool> done(chunks, false);
+  std::mutex mutex;
+  uint64_t gapless = 0;       // chunks done from the start without a gap (under mutex)
+  uint64_t gapless_hits = 0;  // their boards at distance D
+  std::atomic<uint64_t> next_chunk{0};
+  std::atomic<uint64_t> end_chunk{chunks};  // no chunk from here on is begun
+  auto work = [&] {
+    for (;;) {
+      const uint64_t c = next_chunk.fetch_add(1);
+      if (c >= end_chunk.load()) return;
+      const uint64_t begin = c * kChunk;
+      const uint64_t end = std::min(size, begin + kChunk);
+      uint64_t n = 0;
+      for (uint64_t i = begin; i < end; ++i) {
+        const PackedBoard board = candidate_board(options.seed, first + i);
+        if (is_at_distance(board, options.depth, nullptr, options.tables)) {
+          (*found)[i] = board;
+          ++n;
+        }
+      }
+      progress->maybe_report(*accepted += n, *tried += end - begin);
+      std::lock_guard<std::mutex> lock(mutex);
+      hits[c] = n;
+      done[c] = true;
+      while (gapless < chunks && done[gapless])
+        gapless_hits += hits[gapless++];
+      if (gapless_hits >= wanted) end_chunk.store(std::min(end_chunk.load(), gapless));
+    }
+  };
+  arena->execute([&] {
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, options.threads, 1),
+        [&](const tbb::blocked_range<int>& range) {
+          for (int t = range.begin(); t != range.end(); ++t)
+            work();
+        },
+        tbb::simple_partitioner());
+  });
+  return gapless_hits >= wanted ? std::min(size, end_chunk.load() * kChunk) : size;
+}
+
 }  // namespace
 
 PackedBoard candidate_board(uint64_t seed, uint64_t number) {
@@ -193,33 +250,19 @@ SampleResult sample_at_distance(const SampleOptions& options) {
     const double share = result.accepted >= 16 ? static_cast<double>(result.accepted) /
                                                      static_cast<double>(result.candidates)
                                                : prior;
-    const double missing = static_cast<double>(options.count - result.boards.size());
-    const double wanted = missing * 1.1 / share + 64.0 * options.threads;
+    const uint64_t missing = options.count - result.boards.size();
+    const double wanted = static_cast<double>(missing) * 1.1 / share + 64.0 * options.threads;
     const uint64_t round = static_cast<uint64_t>(std::clamp(wanted, 1024.0, 4194304.0));
     found.assign(round, 0);  // 0 is no board: it has sixteen blanks
-    arena.execute([&] {
-      tbb::parallel_for(tbb::blocked_range<uint64_t>(0, round, 64),
-                        [&](const tbb::blocked_range<uint64_t>& range) {
-                          uint64_t hits = 0;
-                          for (uint64_t i = range.begin(); i != range.end(); ++i) {
-                            const PackedBoard board = candidate_board(options.seed, first + i);
-                            if (is_at_distance(board, options.depth)) {
-                              found[i] = board;
-                              ++hits;
-                            }
-                          }
-                          const uint64_t a = accepted += hits;
-                          const uint64_t t = tried += range.size();
-                          progress.maybe_report(a, t);
-                        });
-    });
-    for (uint64_t i = 0; i < round && result.boards.size() < options.count; ++i) {
+    const uint64_t used = run_round(options, first, missing, &found, &progress, &tried, &accepted,
+                                    &arena);
+    for (uint64_t i = 0; i < used && result.boards.size() < options.count; ++i) {
       if (found[i] == 0) continue;
       ++result.accepted;
       if (kept.insert(found[i]).second) result.boards.push_back(found[i]);
     }
-    result.candidates += round;
-    first += round;
+    result.candidates += used;
+    first += used;
   }
   progress.finish(accepted.load(), tried.load());
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -8,8 +8,10 @@
 // their candidate numbers; a board kept again under a later number is skipped. It therefore
 // depends on (depth, count, seed) alone, never on the number of threads or on timing.
 //
-// The candidates are tried in rounds, each a TBB parallel_for over candidate numbers in a task
-// arena of `threads` threads.
+// The candidates are tried in rounds on a task arena of `threads` threads, handed out in chunks
+// in their order; a round stops handing out chunks once the chunks done without a gap from its
+// start hold enough boards, so a small sample ends as soon as it has its boards. The bound the
+// exact test uses (pattern tables or not) changes the time, never the sample.
 //
 // Nothing here fails unless marked.
 #pragma once
@@ -21,17 +23,20 @@
 
 #include "engine/packed_board.h"
 
+struct PatternTables;
+
 struct SampleOptions {
   int depth = 0;          // D, 0..80
   uint64_t count = 0;     // distinct boards wanted
   uint64_t seed = 0;      // picks the candidate sequence
   int threads = 1;        // worker threads, at least 1
   bool progress = false;  // report progress on stderr when stderr is a terminal
+  const PatternTables* tables = nullptr;  // the solver's bound (optimal/ida_star.h)
 };
 
 struct SampleResult {
   std::vector<PackedBoard> boards;  // `count` distinct boards at distance `depth`
-  uint64_t candidates = 0;          // candidates drawn, the last round's unused ones included
+  uint64_t candidates = 0;          // candidates drawn and tested
   uint64_t accepted = 0;            // candidates at distance D, duplicates included
   double seconds = 0;               // wall time
 };

@@ -1,0 +1,316 @@
+#include "optimal/pattern_source.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/memory_probe.h"
+#include "optimal/pattern_file.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Thread-seconds of each build, measured on 15 threads of the AMD EPYC of the README (1-8:
+// 36.5 s, 9-F: 6.2 s of wall time on 15 threads); the small tables take well under a second.
+double build_thread_seconds(int size) {
+  switch (size) {
+    case 8:
+      return 548;
+    case 7:
+      return 93;
+    case 6:
+      return 6.9;
+    default:
+      return 0.1;
+  }
+}
+
+std::string group_name(const PatternGroup& group) {
+  std::string name;
+  for (int i = 0; i < group.size; ++i)
+    name += "-123456789ABCDEF"[group.tiles[i] & 15u];
+  return name;
+}
+
+std::string megabytes(uint64_t bytes) {
+  char text[32];
+  if (bytes >= (uint64_t{1} << 30)) {
+    std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / (1 << 30));
+  } else {
+    std::snprintf(text, sizeof text, "%.0f MB", static_cast<double>(bytes) / (1 << 20));
+  }
+  return text;
+}
+
+// Makes `dir` and the folders above it that are missing (mode 0700, as a cache folder wants):
+// 0 or the errno of the first failure.
+int make_folders(const std::string& dir) {
+  for (size_t i = 1; i <= dir.size(); ++i) {
+    if (i < dir.size() && dir[i] != '/') continue;
+    const std::string part = dir.substr(0, i);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  }
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0) return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+// The folder's lock, held from construction to destruction when it could be had at all: a
+// folder that cannot hold the lock file cannot hold tables either, so there is nothing to
+// guard then.
+class FolderLock {
+ public:
+  FolderLock(const std::string& dir, const std::string& program, bool tell) {
+    if (dir.empty()) return;
+    fd_ = open((dir + "/pattern.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) return;
+    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    if (tell) {
+      std::fprintf(stderr, "%s: waiting for another process building pattern tables in %s\n",
+                   program.c_str(), dir.c_str());
+    }
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) close(fd_);  // closing releases the lock
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// Build progress on stderr, twice a second, from a thread of its own while the build runs.
+class BuildReport {
+ public:
+  BuildReport(bool on, const std::string& program, const PatternGroup& group,
+              const BuildProgress& progress)
+      : program_(program), name_(group_name(group)), total_(placement_count(group.size)),
+        progress_(progress) {
+    if (!on) return;
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {  // no thread: no progress, the build goes on
+    }
+  }
+  ~BuildReport() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    std::fprintf(stderr, "\r%*s\r", 78, "");
+  }
+  BuildReport(const BuildReport&) = delete;
+  BuildReport& operator=(const BuildReport&) = delete;
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return done_; })) {
+      const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+      const double share =
+          static_cast<double>(progress_.reached.load()) / static_cast<double>(total_);
+      std::fprintf(stderr, "\r%s: pattern table %s: %3.0f%% of the placements, level %d, %.0f s ",
+                   program_.c_str(), name_.c_str(), 100 * share, progress_.level.load(), seconds);
+      std::fflush(stderr);
+    }
+  }
+
+  const std::string program_;
+  const std::string name_;
+  const uint64_t total_;
+  const BuildProgress& progress_;
+  const Clock::time_point start_ = Clock::now();
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+enum class Got { kTables, kNoMemory };
+
+// Loads or builds every table of `split` into *tables. kNoMemory when a build could not have
+// its memory; every other trouble (a damaged file, a folder that cannot keep the table) is
+// told on stderr and worked around.
+Got get_split(const TableRequest& request, PatternSplit split, const std::string& dir,
+              std::vector<PatternTable>* tables) {
+  const SplitLayout& layout = split_layout(split);
+  const bool tell = request.progress && isatty(STDERR_FILENO);
+  const char* program = request.program.c_str();
+  bool announced = false;
+  std::vector<int> order(static_cast<size_t>(layout.groups));
+  for (int g = 0; g < layout.groups; ++g)
+    order[static_cast<size_t>(g)] = g;
+  // The largest first: its build needs the most memory, best had before the others are held.
+  std::sort(order.begin(), order.end(),
+            [&](int a, int b) { return layout.group[a].size > layout.group[b].size; });
+  for (const int g : order) {
+    const PatternGroup& group = layout.group[g];
+    const std::string path = dir.empty() ? std::string() : dir + "/" + pattern_file_name(group);
+    PatternTable table{group, 0, {}};
+    std::string why;
+    LoadOutcome outcome = LoadOutcome::kMissing;
+    if (!path.empty()) outcome = load_pattern_file(path, group, &table, &why);
+    if (outcome != LoadOutcome::kLoaded) {
+      FolderLock lock(dir, request.program, tell);
+      // Another process may have built it while this one waited for the lock.
+      if (!path.empty() && outcome == LoadOutcome::kMissing)
+        outcome = load_pattern_file(path, group, &table, &why);
+      if (outcome == LoadOutcome::kDamaged) {
+        std::fprintf(stderr, "%s: pattern table %s is damaged (%s); building it again\n", program,
+                     path.c_str(), why.c_str());
+      } else if (outcome == LoadOutcome::kUnreadable) {
+        std::fprintf(stderr, "%s: cannot read pattern table %s: %s; building it again\n", program,
+                     path.c_str(), why.c_str());
+      }
+      if (outcome != LoadOutcome::kLoaded) {
+        const uint64_t need = build_bytes(group.size);
+        const uint64_t available = memory_available_bytes();
+        if (available != 0 && available < need + need / 8) return Got::kNoMemory;
+        if (!announced) {
+          std::fprintf(stderr,
+                       "%s: building the %s pattern tables (about %.0f s and %s on %d threads)%s%s\n",
+                       program, layout.name, table_build_seconds(split, request.threads),
+                       megabytes(table_build_bytes(split)).c_str(), request.threads,
+                       dir.empty() ? "" : "; later runs load them from ", dir.c_str());
+          announced = true;
+        }
+        try {
+          BuildProgress progress;
+          BuildReport report(tell, request.program, group, progress);
+          table = build_pattern_table(group, &progress);
+        } catch (const std::bad_alloc&) {
+          return Got::kNoMemory;
+        }
+        if (!path.empty()) {
+          if (const int error = save_pattern_file(path, table); error != 0) {
+            std::fprintf(stderr, "%s: cannot keep pattern table %s: %s; later runs build it again\n",
+                         program, path.c_str(), std::strerror(error));
+          }
+        }
+      }
+    }
+    tables->push_back(std::move(table));
+  }
+  return Got::kTables;
+}
+
+}  // namespace
+
+std::string default_table_dir() {
+  if (const char* dir = std::getenv("PUZZLES_TABLE_DIR"); dir != nullptr && *dir != '\0')
+    return dir;
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && *cache == '/')
+    return std::string(cache) + "/puzzles";
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+    return std::string(home) + "/.cache/puzzles";
+  return "";
+}
+
+std::string table_dir(const TableRequest& request) {
+  return request.dir.empty() ? default_table_dir() : request.dir;
+}
+
+std::unique_ptr<const PatternTables> obtain_pattern_tables(const TableRequest& request) {
+  std::string dir = table_dir(request);
+  const char* program = request.program.c_str();
+  if (dir.empty()) {
+    std::fprintf(stderr,
+                 "%s: no folder to keep pattern tables in (set HOME, XDG_CACHE_HOME or "
+                 "PUZZLES_TABLE_DIR); they are built for this run only\n",
+                 program);
+  } else if (const int error = make_folders(dir); error != 0) {
+    std::fprintf(stderr, "%s: cannot make the pattern table folder %s: %s; tables are built for "
+                         "this run only\n",
+                 program, dir.c_str(), std::strerror(error));
+    dir.clear();
+  }
+  for (PatternSplit split = request.split;;) {
+    try {
+      std::vector<PatternTable> tables;
+      if (get_split(request, split, dir, &tables) == Got::kTables)
+        return std::make_unique<const PatternTables>(assemble_tables(split, std::move(tables)));
+    } catch (const std::bad_alloc&) {
+    }
+    const uint64_t available = memory_available_bytes();
+    if (split == PatternSplit::k78) {
+      std::fprintf(stderr,
+                   "%s: the 7-8 pattern tables need about %s to build, and %s is available; "
+                   "using the 6-6-3 tables\n",
+                   program, megabytes(table_build_bytes(split)).c_str(),
+                   megabytes(available).c_str());
+      split = PatternSplit::k663;
+      continue;
+    }
+    std::fprintf(stderr,
+                 "%s: not enough memory for pattern tables; using Manhattan distance and linear "
+                 "conflicts\n",
+                 program);
+    return nullptr;
+  }
+}
+
+bool pattern_tables_kept(PatternSplit split, const std::string& dir) {
+  if (dir.empty()) return false;
+  const SplitLayout& layout = split_layout(split);
+  for (int g = 0; g < layout.groups; ++g) {
+    struct stat st {};
+    const std::string path = dir + "/" + pattern_file_name(layout.group[g]);
+    if (stat(path.c_str(), &st) != 0) return false;
+    if (static_cast<uint64_t>(st.st_size) != 64 + (placement_count(layout.group[g].size) + 1) / 2)
+      return false;
+  }
+  return true;
+}
+
+uint64_t table_build_bytes(PatternSplit split) {
+  const SplitLayout& layout = split_layout(split);
+  uint64_t tables = 0;
+  uint64_t work = 0;
+  for (int g = 0; g < layout.groups; ++g) {
+    const uint64_t cells = (placement_count(layout.group[g].size) + 1) / 2;
+    tables += cells;
+    work = std::max(work, build_bytes(layout.group[g].size) - cells);
+  }
+  return tables + work;
+}
+
+double table_build_seconds(PatternSplit split, int threads) {
+  const SplitLayout& layout = split_layout(split);
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int used = std::max(1, std::min(threads, cores));
+  double seconds = 0;
+  for (int g = 0; g < layout.groups; ++g)
+    seconds += build_thread_seconds(layout.group[g].size) / used;
+  return seconds;
+}
+
+bool parse_split(const std::string& name, PatternSplit* split) {
+  for (const PatternSplit s : {PatternSplit::k78, PatternSplit::k663}) {
+    if (name == split_layout(s).name) {
+      *split = s;
+      return true;
+    }
+  }
+  return false;
+}

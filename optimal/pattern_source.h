@@ -1,0 +1,56 @@
+// Pattern tables for a run: loaded from the cache folder, else built once and kept there.
+//
+// The folder is, in this order: the one the caller names (an option), $PUZZLES_TABLE_DIR,
+// $XDG_CACHE_HOME/puzzles, $HOME/.cache/puzzles. A table is loaded only when its file checks
+// out (optimal/pattern_file.h); a damaged one is rebuilt with one line on stderr. Builds run on
+// the caller's threads and hold an exclusive lock on the folder's "pattern.lock", so two
+// processes that need the same tables at once build them once: the second waits, then loads
+// what the first kept. Files are replaced whole, so a reader never sees half a table.
+//
+// Where the 7-8 tables cannot be had (too little memory to build them), the 6-6-3 tables stand
+// in, and where those cannot be had either, the caller is left with Manhattan distance and
+// linear conflicts; each step down is one line on stderr. A table that cannot be kept (no
+// folder, no room, no permission) is still used for the run, with one line saying so. The
+// answers of the solver never depend on which bound it gets.
+//
+// Nothing here throws.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "optimal/pattern_tables.h"
+
+struct TableRequest {
+  PatternSplit split = PatternSplit::k78;
+  std::string dir;            // the folder named by an option; "" for the default
+  int threads = 1;            // threads that build; the caller's task arena must allow them
+  bool progress = false;      // build progress on stderr, when stderr is a terminal
+  std::string program = "";   // the prefix of every message, e.g. "vask"
+};
+
+// The folder tables are kept in when no option names one (see above); "" when none of the
+// variables is set.
+std::string default_table_dir();
+
+// The folder of `request`: its own, else the default.
+std::string table_dir(const TableRequest& request);
+
+// The tables of request.split, or a smaller split, or null: see above.
+std::unique_ptr<const PatternTables> obtain_pattern_tables(const TableRequest& request);
+
+// True when every table of `split` is in `dir` with the size it must have (not yet checked
+// further), so that obtaining them is a load, not a build.
+bool pattern_tables_kept(PatternSplit split, const std::string& dir);
+
+// The peak memory of building the tables of `split`, in bytes: the largest group's working
+// state with every table already made.
+uint64_t table_build_bytes(PatternSplit split);
+
+// Estimated wall seconds of building the tables of `split` on `threads` threads, measured on
+// the AMD EPYC of the README.
+double table_build_seconds(PatternSplit split, int threads);
+
+// The split named `name` ("7-8" or "6-6-3"); false for another name.
+bool parse_split(const std::string& name, PatternSplit* split);
