@@ -54,16 +54,24 @@ constexpr CostPoint kCost[] = {
     {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 4.8}, {40, 94}, {45, 1410}, {50, 19100}, {55, 75300},
 };
 
+// The same with the 7-8 pattern tables (seed 1; 3 boards at 30, 20 at 35 and 40, 10 at 45 and
+// 50, 5 at 55, 3 at 60, 2 at 65), same machine and build.
+constexpr CostPoint kTableCost[] = {
+    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 4.8}, {40, 94}, {45, 1410}, {50, 19100}, {55, 75300},
+};
+
 // The cost of a candidate at `depth`, interpolated in the logarithm between measured depths and
 // extended along the last measured slope beyond them.
-double candidate_micros(int depth) {
-  constexpr int n = sizeof kCost / sizeof kCost[0];
-  if (depth <= kCost[0].depth) return kCost[0].micros;
+double candidate_micros(int depth, bool with_tables) {
+  const CostPoint* cost = with_tables ? kTableCost : kCost;
+  const int n = with_tables ? static_cast<int>(sizeof kTableCost / sizeof kTableCost[0])
+                            : static_cast<int>(sizeof kCost / sizeof kCost[0]);
+  if (depth <= cost[0].depth) return cost[0].micros;
   int i = 1;
-  while (i < n - 1 && kCost[i].depth < depth)
+  while (i < n - 1 && cost[i].depth < depth)
     ++i;
-  const CostPoint a = kCost[i - 1];
-  const CostPoint b = kCost[i];
+  const CostPoint a = cost[i - 1];
+  const CostPoint b = cost[i];
   const double slope = std::log(b.micros / a.micros) / (b.depth - a.depth);
   return a.micros * std::exp(slope * (depth - a.depth));
 }
@@ -209,19 +217,21 @@ PackedBoard candidate_board(uint64_t seed, uint64_t number) {
   return board;
 }
 
-double estimate_sample_seconds(int depth, uint64_t count, int threads) {
+double estimate_sample_seconds(int depth, uint64_t count, int threads, bool with_tables) {
   const SampleOptions o{depth, count, 0, threads, false};
   if (request_problem(o) != nullptr) return std::numeric_limits<double>::infinity();
   const uint64_t layer = boards_at_distance(depth);
   const double candidates = accepted_needed(count, layer) * static_cast<double>(kSolvableBoards) /
                             static_cast<double>(layer);
-  return candidates * candidate_micros(depth) * 1e-6 / threads;
+  return candidates * candidate_micros(depth, with_tables) * 1e-6 / threads;
 }
 
-std::optional<std::string> sample_refusal(const SampleOptions& options, double max_seconds) {
+std::optional<std::string> sample_refusal(const SampleOptions& options, double max_seconds,
+                                          bool with_tables) {
   if (const char* problem = request_problem(options)) return std::string(problem);
-  const double seconds = estimate_sample_seconds(options.depth, options.count, options.threads);
-  if (seconds <= max_seconds) return std::nullopt;
+  const double seconds = estimate_sample_seconds(options.depth, options.count, options.threads,
+                                                 with_tables);
+  if (max_seconds == 0 || seconds <= max_seconds) return std::nullopt;
   char text[160];
   std::snprintf(text, sizeof text,
                 "%llu boards at distance %d would take about %.3g hours on %d threads",

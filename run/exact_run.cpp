@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <random>
 #include <string>
@@ -24,7 +25,9 @@
 #include "layers/layer_sampler.h"
 #include "layers/layer_search.h"
 #include "layers/record_text.h"
+#include "optimal/pattern_tables.h"
 #include "optimal/sampler.h"
+#include "run/table_options.h"
 
 namespace {
 
@@ -184,9 +187,20 @@ int run_exact(const PuzzlesOptions& options) {
   const bool by_rejection =
       options.sample > 0 && sample_by_rejection(depth, options.sample, options.method);
   const uint64_t allowed = memory_allowed();
+  // The 7-8 tables pay for themselves once the sample without them would take longer than
+  // building them; kept ones are loaded in well under a second.
+  const double plain_seconds =
+      by_rejection ? estimate_sample_seconds(depth, options.sample, threads, false) : 0;
+  const bool with_tables =
+      by_rejection && options.tables.use &&
+      (plain_seconds > table_build_seconds(options.tables.split, threads) ||
+       (plain_seconds > 1 &&
+        pattern_tables_kept(options.tables.split,
+                            options.tables.dir.empty() ? default_table_dir() : options.tables.dir)));
   if (by_rejection) {
     const SampleOptions request{depth, options.sample, 0, threads, false};
-    if (const std::optional<std::string> refusal = sample_refusal(request)) {
+    if (const std::optional<std::string> refusal =
+            sample_refusal(request, options.max_hours * 3600, with_tables)) {
       std::fprintf(stderr, "puzzles: %s; nothing was written\n", refusal->c_str());
       const layers::ExactCost layer_cost = layers::exact_cost(depth, options.sample, threads);
       if (options.method == SampleMethod::kAuto &&
@@ -213,7 +227,8 @@ int run_exact(const PuzzlesOptions& options) {
                  human_bytes(allowed).c_str());
     const double rejection_seconds =
         options.sample > 0 ? estimate_sample_seconds(depth, options.sample, threads) : 0;
-    if (options.sample > 0 && !by_rejection && rejection_seconds <= kMaxSampleSeconds) {
+    if (options.sample > 0 && !by_rejection &&
+        (options.max_hours == 0 || rejection_seconds <= options.max_hours * 3600)) {
       std::fprintf(stderr,
                    "puzzles: --method rejection would draw the %llu boards in about %.3g hours "
                    "on %d threads\n",
@@ -267,7 +282,11 @@ int run_exact(const PuzzlesOptions& options) {
   const auto start = std::chrono::steady_clock::now();
   try {
     if (by_rejection) {
-      const SampleOptions request{depth, options.sample, seed, threads, progress};
+      const std::unique_ptr<const PatternTables> tables =
+          with_tables ? tables_for_run(options.tables, "puzzles", threads, options.quiet)
+                      : nullptr;
+      SampleOptions request{depth, options.sample, seed, threads, progress};
+      request.tables = tables.get();
       output.write(sample_at_distance(request).boards);
     } else {
       stream_layer(depth, options.sample, seed, progress, start, &output);

@@ -12,6 +12,7 @@
 #include "engine/packed_board.h"
 #include "optimal/ida_star.h"
 #include "run/record_lines.h"
+#include "run/solve_watch.h"
 
 namespace {
 
@@ -23,9 +24,11 @@ struct Solved {
   std::string moves;
 };
 
-// Solves a board that check_board accepted; such a board always has a solution.
-void solve(Solved* item) {
-  const std::optional<OptimalSolution> solution = solve_optimal(pack_board(item->board.c_str()));
+// Solves a board that check_board accepted; such a board always has a solution unless the
+// limits stop the search.
+void solve(Solved* item, const PatternTables* tables, const SolveLimits& limits = {}) {
+  const std::optional<OptimalSolution> solution =
+      solve_optimal(pack_board(item->board.c_str()), limits, tables);
   item->length = solution ? solution->length : -1;
   item->moves = solution ? solution->moves : std::string();
 }
@@ -59,15 +62,20 @@ void print_solved(const Solved& item, Tally* tally) {
 
 }  // namespace
 
-int report_optimal_board(const char* board, bool has_level, int level) {
+int report_optimal_board(const char* board, bool has_level, int level,
+                         const PatternTables* tables, bool quiet) {
   Solved item{board, has_level, level, 0, {}};
-  solve(&item);
+  {
+    SolveWatch watch(!quiet, "vask");
+    solve(&item, tables, watch.limits());
+    if (watch.interrupted()) end_by_interrupt("vask", watch.progress());
+  }
   Tally tally;
   print_solved(item, &tally);
   return std::ferror(stdout) ? kExitIoError : kExitOk;
 }
 
-int report_optimal_batch(std::FILE* in, int threads) {
+int report_optimal_batch(std::FILE* in, int threads, const PatternTables* tables) {
   int status = kExitOk;
   Tally tally;
   tbb::task_arena arena(threads);
@@ -78,7 +86,7 @@ int report_optimal_batch(std::FILE* in, int threads) {
   bool output_failed = false;
   auto flush_group = [&] {
     arena.execute([&] {
-      tbb::parallel_for(size_t{0}, pending.size(), [&](size_t i) { solve(&pending[i]); });
+      tbb::parallel_for(size_t{0}, pending.size(), [&](size_t i) { solve(&pending[i], tables); });
     });
     for (const Solved& item : pending)
       print_solved(item, &tally);

@@ -12,13 +12,18 @@
 
 #include <cstdio>
 
-// Solves `board` (already checked by check_board) and prints its line. Returns kExitOk, or
-// kExitIoError when standard output failed (reported at the program's end).
-int report_optimal_board(const char* board, bool has_level, int level);
+struct PatternTables;
+
+// Solves `board` (already checked by check_board) under the bound of `tables` (null: Manhattan
+// distance and linear conflicts) and prints its line. While it runs, its progress shows on a
+// terminal unless `quiet`, and Ctrl-C ends it with a line saying where it was (run/solve_watch.h).
+// Returns kExitOk, or kExitIoError when standard output failed (reported at the program's end).
+int report_optimal_board(const char* board, bool has_level, int level,
+                         const PatternTables* tables, bool quiet);
 
 // Solves every record of `in` (read and judged as the batch mode reads them), up to `threads`
-// records at a time with TBB, printing the lines in file order, then the summary (not when `in`
-// could not be read). Returns kExitIoError when `in` could not be read (the reason printed on
+// records at a time with TBB under the bound of `tables`, printing the lines in file order,
+// then the summary (not when `in` could not be read). Returns kExitIoError when `in` could not be read (the reason printed on
 // stderr) or standard output failed, else kExitUsage when a line was bad, else kExitOk. Throws
 // std::bad_alloc when memory runs out.
-int report_optimal_batch(std::FILE* in, int threads);
+int report_optimal_batch(std::FILE* in, int threads, const PatternTables* tables);

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -59,8 +60,9 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
     app.footer(
         "Exit status: 0 done; 1 Puzzles.dat (or FILE) could not be written, or the depth could\n"
         "not be read; 2 bad command line, or a sample larger than its layer; 3 memory ran out;\n"
-        "6 --exact would not fit in memory or on disk, or a sample would take over an hour.");
-    std::string exact, output, threads, sample, seed, method;
+        "6 --exact would not fit in memory or on disk, or a sample would take longer than\n"
+        "--max-hours.");
+    std::string exact, output, threads, sample, seed, method, hours, tables, table_dir;
     app.add_option("--exact", exact, "write every board exactly D moves from the goal (0-80)")
         ->type_name("D");
     app.add_option("-o,--output", output, "write FILE instead of Puzzles.dat; - is standard output")
@@ -75,6 +77,17 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
                    "how --sample draws: auto (default), layer (from the\n"
                    "breadth-first layer) or rejection (optimal solver)")
         ->type_name("M");
+    app.add_option("--max-hours", hours,
+                   "refuse samples estimated to take longer (default 1; 0: no limit)")
+        ->type_name("H");
+    app.add_option("--tables", tables,
+                   "the optimal solver's bound: 7-8 pattern tables (default),\n"
+                   "6-6-3, or none (Manhattan distance and linear conflicts)")
+        ->type_name("T");
+    app.add_option("--table-dir", table_dir,
+                   "where pattern tables are kept (default $PUZZLES_TABLE_DIR,\n"
+                   "else $XDG_CACHE_HOME/puzzles, else ~/.cache/puzzles)")
+        ->type_name("DIR");
     try {
       app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -123,6 +136,19 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
       } else {
         return refuse(app, "--method needs auto, layer or rejection, not '" + method + "'");
       }
+    }
+    if (app.count("--max-hours") > 0) {
+      char* end = nullptr;
+      const double h = std::strtod(hours.c_str(), &end);
+      if (hours.empty() || *end != '\0' || !(h >= 0) || h > 1e6)
+        return refuse(app, "--max-hours needs a number of hours, 0 for no limit, not '" + hours + "'");
+      options->max_hours = h;
+    }
+    if (app.count("--tables") > 0 && !parse_table_choice(tables, &options->tables))
+      return refuse(app, "--tables needs 7-8, 6-6-3 or none, not '" + tables + "'");
+    if (app.count("--table-dir") > 0) {
+      if (table_dir.empty()) return refuse(app, "--table-dir needs a folder");
+      options->tables.dir = table_dir;
     }
     return -1;
   } catch (const std::exception& e) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "run/table_options.h"
+
 // How --sample draws its boards (run/exact_run.h): chosen by depth and count, from the streamed
 // breadth-first layer, or by rejection with the optimal solver.
 enum class SampleMethod { kAuto, kLayer, kRejection };
@@ -21,6 +23,8 @@ struct PuzzlesOptions {
   bool seed_given = false;                    // --seed S given
   uint64_t seed = 0;                          // --seed S: any 64-bit value
   SampleMethod method = SampleMethod::kAuto;  // --method: how a sample is drawn
+  double max_hours = 1;                       // --max-hours H: longer samples are refused
+  TableOptions tables;                        // --tables, --table-dir: the solver's bound
 };
 
 // Parses the arguments of an exact-layer run into *options. Returns -1 when the run should go

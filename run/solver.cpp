@@ -1,9 +1,12 @@
 #include "run/solver.h"
 
+#include <tbb/info.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -15,7 +18,9 @@
 #include "engine/search_context.h"
 #include "engine/solve.h"
 #include "engine/store.h"
+#include "optimal/pattern_file.h"
 #include "run/optimal_report.h"
+#include "run/table_options.h"
 #include "run/record_lines.h"
 #include "run/vask_options.h"
 
@@ -110,6 +115,25 @@ int finish_output(int status) {
 
 namespace {
 
+// vask --build-tables: obtains the tables (building what is missing or damaged) and prints the
+// path of each file, or says why they could not be kept. Status 0 when the split asked for is
+// in its folder, else kExitOutOfMemory (the tables could not be built) or kExitIoError (they
+// could not be kept).
+int build_tables(const VaskOptions& options) {
+  TableOptions choice = options.tables;
+  choice.use = true;
+  const std::unique_ptr<const PatternTables> tables =
+      tables_for_run(choice, "vask", tbb::info::default_concurrency(), options.quiet);
+  if (tables == nullptr || tables->split != choice.split) return kExitOutOfMemory;
+  TableRequest request;
+  request.dir = choice.dir;
+  const std::string dir = table_dir(request);
+  if (!pattern_tables_kept(choice.split, dir)) return kExitIoError;  // said when keeping failed
+  for (const PatternTable& table : tables->tables)
+    std::printf("%s/%s\n", dir.c_str(), pattern_file_name(table.group).c_str());
+  return kExitOk;
+}
+
 // The program once its options are read.
 int run_with_options(const VaskOptions& options) {
   if (options.help) {
@@ -120,9 +144,18 @@ int run_with_options(const VaskOptions& options) {
     print_version(stdout);
     return kExitOk;
   }
+  if (options.build_tables) return build_tables(options);
   const std::vector<std::string>& args = options.positional;
+  std::unique_ptr<const PatternTables> tables;
+  // The tables are had before the first board is read, so their build never holds up a line.
+  auto get_tables = [&] {
+    tables = tables_for_run(options.tables, "vask", tbb::info::default_concurrency(),
+                            options.quiet);
+  };
   if (args.empty()) {
-    return options.optimal ? report_optimal_batch(stdin, options.threads) : solve_batch(stdin);
+    if (!options.optimal) return solve_batch(stdin);
+    get_tables();
+    return report_optimal_batch(stdin, options.threads, tables.get());
   }
   if (args.size() > 2) {
     std::fputs("vask: too many arguments\n", stderr);
@@ -135,7 +168,11 @@ int run_with_options(const VaskOptions& options) {
     return kExitUsage;
   }
   if (!check_board("", args[0].c_str())) return kExitUsage;
-  if (options.optimal) return report_optimal_board(args[0].c_str(), args.size() == 2, level);
+  if (options.optimal) {
+    get_tables();
+    return report_optimal_board(args[0].c_str(), args.size() == 2, level, tables.get(),
+                                options.quiet);
+  }
   return solve_and_report(args[0].c_str(), args.size() == 2, level);
 }
 

@@ -31,9 +31,14 @@ constexpr char kUsage[] =
     "       vask --optimal [-j N] BOARD [Level_N]   shortest solution of one board\n"
     "       vask --optimal [-j N] < Puzzles.dat     shortest solution of every record, with\n"
     "                                               the records not at their level tag\n"
+    "       vask --build-tables    build the pattern tables of --optimal now, print where\n"
     "       vask --version         show the version\n"
     "Options: -h, --help; --version; --optimal; -j, --threads N (records of an --optimal\n"
-    "batch solved at once, 1 by default); -- ends the options. An argument of board shape is\n"
+    "batch solved at once, 1 by default); -q, --quiet (no progress on stderr); --tables T\n"
+    "(the bound of --optimal: 7-8 pattern tables by default, 6-6-3, or none for Manhattan\n"
+    "distance and linear conflicts); --table-dir DIR (where the tables are kept; default\n"
+    "$PUZZLES_TABLE_DIR, else $XDG_CACHE_HOME/puzzles, else ~/.cache/puzzles);\n"
+    "-- ends the options. An argument of board shape is\n"
     "always a board, even when it starts with the blank '-'.\n"
     "BOARD is 16 characters, row by row: the tiles 1-9 and A-F and the blank '-', each once;\n"
     "the goal is 123456789ABCDEF-. A record line holds at most 255 bytes before its line feed.\n"
@@ -58,6 +63,16 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   app.add_flag("--version", options->version);
   CLI::Option* optimal = app.add_flag("--optimal", options->optimal);
   app.add_option("-j,--threads", options->threads)->check(CLI::Range(1, 1024))->needs(optimal);
+  app.add_flag("-q,--quiet", options->quiet);
+  CLI::Option* build = app.add_flag("--build-tables", options->build_tables);
+  std::string tables;
+  CLI::Option* choice = app.add_option("--tables", tables)->check([](const std::string& text) {
+    TableOptions ignored;
+    return parse_table_choice(text, &ignored) ? std::string()
+                                              : "--tables needs 7-8, 6-6-3 or none, not '" + text + "'";
+  });
+  CLI::Option* dir = app.add_option("--table-dir", options->tables.dir);
+  build->excludes(optimal);
   app.add_option("arguments", options->positional);
   std::vector<std::string> args(argv, argv + argc);
   std::vector<char*> shown;
@@ -67,6 +82,9 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   }
   try {
     app.parse(argc, shown.data());
+    if (!tables.empty()) parse_table_choice(tables, &options->tables);
+    if ((choice->count() > 0 || dir->count() > 0) && !options->optimal && !options->build_tables)
+      throw CLI::ValidationError("--tables and --table-dir need --optimal or --build-tables");
     for (std::string& arg : options->positional)
       if (!arg.empty() && arg[0] == kBlankStandIn) arg[0] = '-';
   } catch (const CLI::ParseError& error) {

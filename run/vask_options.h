@@ -1,6 +1,7 @@
 // vask's command line, read with CLI11.
 //
-//   vask [--optimal] [-j N] [--] [BOARD [Level_N]]
+//   vask [--optimal] [-j N] [-q] [--tables T] [--table-dir DIR] [--] [BOARD [Level_N]]
+//   vask --build-tables [--tables T] [--table-dir DIR]
 //   vask -h | --help        vask --version
 //
 // `--` ends the options, so that a board starting with '-' can follow it.
@@ -12,11 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "run/table_options.h"
+
 struct VaskOptions {
   bool help = false;
   bool version = false;
   bool optimal = false;
   int threads = 1;                      // -j: records of an --optimal batch solved at once
+  bool quiet = false;                   // -q: no progress on stderr
+  bool build_tables = false;            // --build-tables: make the tables ready, say where
+  TableOptions tables;                  // --tables, --table-dir
   std::vector<std::string> positional;  // BOARD and Level_N, as given (any number)
 };
 

@@ -1,0 +1,71 @@
+#include "run/solve_watch.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <system_error>
+
+namespace {
+
+std::atomic<bool> interrupt_seen{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+struct sigaction former_action;
+
+void on_interrupt(int) {
+  interrupt_seen.store(true);
+}
+
+}  // namespace
+
+SolveWatch::SolveWatch(bool show, const char* program) : program_(program) {
+  limits_.cancel = &interrupt_seen;
+  limits_.progress = &progress_;
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &former_action);
+  if (!show || !isatty(STDERR_FILENO)) return;
+  try {
+    thread_ = std::thread([this] { show_progress(); });
+  } catch (const std::system_error&) {
+  }
+}
+
+SolveWatch::~SolveWatch() {
+  done_.store(true);
+  if (thread_.joinable()) {
+    thread_.join();
+    std::fprintf(stderr, "\r%*s\r", 70, "");
+  }
+  sigaction(SIGINT, &former_action, nullptr);
+}
+
+bool SolveWatch::interrupted() const {
+  return interrupt_seen.load();
+}
+
+void SolveWatch::show_progress() {
+  const auto start = std::chrono::steady_clock::now();
+  int ticks = 0;
+  while (!done_.load()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (++ticks % 10 != 0) continue;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "\r%s: bound %d, %.1f M nodes, %.0f s   ", program_,
+                 progress_.bound.load(), static_cast<double>(progress_.nodes.load()) / 1e6,
+                 seconds);
+    std::fflush(stderr);
+  }
+}
+
+void end_by_interrupt(const char* program, const SolveProgress& progress) {
+  std::fprintf(stderr, "%s: interrupted at bound %d after %llu nodes\n", program,
+               progress.bound.load(), static_cast<unsigned long long>(progress.nodes.load()));
+  std::fflush(stdout);
+  std::signal(SIGINT, SIG_DFL);
+  raise(SIGINT);
+  _exit(130);  // not reached unless SIGINT is blocked
+}
