@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/layer_counts.h"
 #include "optimal/heuristic.h"
 #include "optimal/moves.h"
 #include "optimal/pattern_tables.h"
@@ -54,12 +55,17 @@ struct ConflictBound {
 };
 
 // The additive pattern tables on the board and on its mirror image (pattern_bound), updated
-// per move: a move changes one group's placement on each side, so one lookup each.
+// per move: a move changes one group's placement on each side, so one lookup each. The tables
+// leave the blank out (an entry is the least over where the blank may be), so a move can lower
+// their bound by more than one; the bound a child gets is therefore never below its parent's
+// less one (pathmax), still a lower bound since the parent is at most one move farther. Along
+// every path the bound then falls by at most one a move, as a consistent bound does.
 struct TableBound {
   struct State {
     uint64_t square;         // nibble t: the square of tile t
     uint64_t mirror_square;  // the same for the mirror image
     int md;
+    int h;           // the bound given to this board on the path that reached it
     int sum;         // the stored entries of the board's groups, added
     int mirror_sum;  // and of the mirror image's
     uint8_t entry[3];
@@ -92,7 +98,8 @@ struct TableBound {
       s->sum += s->entry[g];
       s->mirror_sum += s->mirror_entry[g];
     }
-    return value(*s);
+    s->h = value(*s);
+    return s->h;
   }
 
   int child(const State& s, PackedBoard, PackedBoard, unsigned tile, int blank, int to, int,
@@ -111,7 +118,8 @@ struct TableBound {
     const int mg = p.group_of[mirror];
     out->mirror_entry[mg] = static_cast<uint8_t>(lookup(mg, out->mirror_square));
     out->mirror_sum += out->mirror_entry[mg] - s.mirror_entry[mg];
-    return value(*out);
+    out->h = std::max(value(*out), s.h - 1);
+    return out->h;
   }
 };
 
@@ -220,6 +228,19 @@ std::optional<OptimalSolution> solve_with(const Bound& bound, PackedBoard board,
   return std::nullopt;  // not reached for a solvable board: every one is at most 80 moves away
 }
 
+// True when more boards are nearer the goal than D than farther from it (D past the median
+// distance, 53 moves).
+bool mostly_nearer(int D) {
+  static const int median = [] {
+    uint64_t below = 0;
+    int d = 0;
+    while (d < kMaxDistance && 2 * (below + boards_at_distance(d)) < kSolvableBoards)
+      below += boards_at_distance(d++);
+    return d;
+  }();
+  return D > median;
+}
+
 template <typename Bound>
 bool at_distance_with(const Bound& bound, PackedBoard board, int D, uint64_t* nodes) {
   typename Bound::State state;
@@ -227,8 +248,18 @@ bool at_distance_with(const Bound& bound, PackedBoard board, int D, uint64_t* no
   if (h > D) return false;
   const SolveLimits no_limits;
   Pass<Bound> pass(bound, no_limits);
-  bool at = pass.run(board, D) == Pass<Bound>::Outcome::kFound && pass.length() == D;
-  if (at && h < D) at = pass.run(board, D - 2) == Pass<Bound>::Outcome::kExhausted;
+  bool at;
+  if (h < D && mostly_nearer(D)) {
+    // Far from the goal most boards are nearer than D: a pass within D - 2 that reaches the
+    // goal settles them at once.
+    at = pass.run(board, D - 2) == Pass<Bound>::Outcome::kExhausted &&
+         pass.run(board, D) == Pass<Bound>::Outcome::kFound && pass.length() == D;
+  } else {
+    // Near the goal most boards are farther than D: a pass within D that finds nothing settles
+    // them.
+    at = pass.run(board, D) == Pass<Bound>::Outcome::kFound && pass.length() == D;
+    if (at && h < D) at = pass.run(board, D - 2) == Pass<Bound>::Outcome::kExhausted;
+  }
   if (nodes != nullptr) *nodes += pass.nodes();
   return at;
 }

@@ -1,8 +1,10 @@
 // The optimal solver: iterative-deepening A* (IDA*) under a lower bound on the distance: the
 // additive pattern tables of optimal/pattern_tables.h when the caller has them, else Manhattan
-// distance plus linear conflicts (optimal/heuristic.h). Both bounds are admissible and
-// consistent and have the parity of the distance, so the answers never depend on which is used;
-// only the work does.
+// distance plus linear conflicts (optimal/heuristic.h). Both bounds are admissible (never above
+// the distance) and have the parity of the distance, so the lengths and answers never depend on
+// which is used, only the work does; and since no node of a shortest path is ever cut by an
+// admissible bound, the moves of solve_optimal (the first shortest solution in the order of
+// the directions) are the same under both.
 //
 // Each iteration is a depth-first pass that cuts every path whose length plus lower bound
 // exceeds the iteration's bound; the next bound is the smallest value cut. Because the lower

@@ -35,6 +35,8 @@ double build_thread_seconds(int size) {
       return 93;
     case 6:
       return 6.9;
+    case 5:
+      return 0.6;
     default:
       return 0.1;
   }
@@ -306,7 +308,7 @@ double table_build_seconds(PatternSplit split, int threads) {
 }
 
 bool parse_split(const std::string& name, PatternSplit* split) {
-  for (const PatternSplit s : {PatternSplit::k78, PatternSplit::k663}) {
+  for (const PatternSplit s : {PatternSplit::k78, PatternSplit::k663, PatternSplit::k555}) {
     if (name == split_layout(s).name) {
       *split = s;
       return true;

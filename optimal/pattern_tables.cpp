@@ -16,6 +16,7 @@ namespace {
 constexpr SplitLayout kLayouts[] = {
     {"7-8", 2, {{8, {1, 2, 3, 4, 5, 6, 7, 8}}, {7, {9, 10, 11, 12, 13, 14, 15}}, {0, {}}}},
     {"6-6-3", 3, {{6, {1, 2, 3, 5, 6, 7}}, {6, {9, 10, 11, 13, 14, 15}}, {3, {4, 8, 12}}}},
+    {"5-5-5", 3, {{5, {1, 2, 3, 5, 6}}, {5, {4, 7, 8, 11, 12}}, {5, {9, 10, 13, 14, 15}}}},
 };
 
 // All 16 squares, as a mask.
@@ -221,7 +222,7 @@ void fill_table(PatternTable& table, BuildProgress* progress) {
 }  // namespace
 
 const SplitLayout& split_layout(PatternSplit split) {
-  return kLayouts[split == PatternSplit::k78 ? 0 : 1];
+  return kLayouts[static_cast<int>(split)];
 }
 
 uint64_t placement_count(int size) {

@@ -4,8 +4,9 @@
 // 16 squares, the fewest moves OF THOSE TILES that bring them all home while every other tile
 // is ignored (its square counts as empty) and the blank goes wherever it can. Because each
 // move slides exactly one tile, the tables of disjoint groups add: the sum over a split is a
-// lower bound on the board's distance. Moving one tile changes one placement by one square, so
-// a table entry changes by at most 1 per move and the sum is consistent.
+// lower bound on the board's distance. The blank's square is not part of an entry (an entry is
+// the least over the blank's places), so one move may lower the sum by more than one: the
+// bound is admissible, not consistent; the solver makes up for that along its paths.
 //
 // Invariants of a PatternTable:
 //  - entries == 16 * 15 * ... * (16 - size + 1): one per ordered placement (placement_index);
@@ -32,16 +33,17 @@ struct PatternGroup {
 };
 
 // A split of the 15 tiles into disjoint groups, named after its group sizes.
-enum class PatternSplit { k78, k663 };
+enum class PatternSplit { k78, k663, k555 };
 
 struct SplitLayout {
-  const char* name;  // "7-8", "6-6-3"
+  const char* name;  // "7-8", "6-6-3", "5-5-5"
   int groups;
   PatternGroup group[3];
 };
 
 // The layout of a split. 7-8: tiles 1-8 (the top two rows) and 9-F; 6-6-3: 1-3 with 5-7,
-// 9-B with D-F, and 4, 8, C (the right column).
+// 9-B with D-F, and 4, 8, C (the right column); 5-5-5 (small and quick to build, the weakest):
+// 1-3 with 5-6, 4 with 7-8 and B-C, 9-A with D-F.
 const SplitLayout& split_layout(PatternSplit split);
 
 // The placements of a group: 16! / (16 - size)!.
@@ -102,8 +104,8 @@ PatternTables assemble_tables(PatternSplit split, std::vector<PatternTable> tabl
 
 // The lower bound of the tables on `board`: the Manhattan distance plus twice the stored
 // entries, the larger of the sums of the board itself and of its mirror image across the main
-// diagonal (which maps the goal onto itself and so keeps every distance). It has the parity of
-// the board's distance.
+// diagonal (which maps the goal onto itself and so keeps every distance). It is at least the
+// Manhattan distance, never above the board's distance, and of the same parity.
 int pattern_bound(const PatternTables& tables, PackedBoard board);
 
 // The board mirrored across the main diagonal: the square at row r, column c goes to row c,

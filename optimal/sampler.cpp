@@ -54,10 +54,13 @@ constexpr CostPoint kCost[] = {
     {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 4.8}, {40, 94}, {45, 1410}, {50, 19100}, {55, 75300},
 };
 
-// The same with the 7-8 pattern tables (seed 1; 3 boards at 30, 20 at 35 and 40, 10 at 45 and
-// 50, 5 at 55, 3 at 60, 2 at 65), same machine and build.
+// The same with the 7-8 pattern tables (seed 1, one thread; 20 boards at 35, 50 at 40 to 50,
+// 30 at 55 and 60, 20 at 65; at 68 and 70, 20 and 10 boards on 15 threads, as thread time),
+// same machine and build. Up to 30 the draw and the bound dominate as above, so the figures
+// there are the same.
 constexpr CostPoint kTableCost[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 4.8}, {40, 94}, {45, 1410}, {50, 19100}, {55, 75300},
+    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.73}, {40, 3.9}, {45, 41},
+    {50, 269},  {55, 487},  {60, 1138}, {65, 1318}, {70, 2520},
 };
 
 // The cost of a candidate at `depth`, interpolated in the logarithm between measured depths and

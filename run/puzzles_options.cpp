@@ -82,7 +82,7 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
         ->type_name("H");
     app.add_option("--tables", tables,
                    "the optimal solver's bound: 7-8 pattern tables (default),\n"
-                   "6-6-3, or none (Manhattan distance and linear conflicts)")
+                   "6-6-3, 5-5-5, or none (Manhattan distance and linear conflicts)")
         ->type_name("T");
     app.add_option("--table-dir", table_dir,
                    "where pattern tables are kept (default $PUZZLES_TABLE_DIR,\n"
@@ -144,8 +144,10 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
         return refuse(app, "--max-hours needs a number of hours, 0 for no limit, not '" + hours + "'");
       options->max_hours = h;
     }
+    if (!table_choice_from_environment(&options->tables))
+      return refuse(app, "PUZZLES_TABLES needs 7-8, 6-6-3, 5-5-5 or none");
     if (app.count("--tables") > 0 && !parse_table_choice(tables, &options->tables))
-      return refuse(app, "--tables needs 7-8, 6-6-3 or none, not '" + tables + "'");
+      return refuse(app, "--tables needs 7-8, 6-6-3, 5-5-5 or none, not '" + tables + "'");
     if (app.count("--table-dir") > 0) {
       if (table_dir.empty()) return refuse(app, "--table-dir needs a folder");
       options->tables.dir = table_dir;

@@ -35,8 +35,8 @@ constexpr char kUsage[] =
     "       vask --version         show the version\n"
     "Options: -h, --help; --version; --optimal; -j, --threads N (records of an --optimal\n"
     "batch solved at once, 1 by default); -q, --quiet (no progress on stderr); --tables T\n"
-    "(the bound of --optimal: 7-8 pattern tables by default, 6-6-3, or none for Manhattan\n"
-    "distance and linear conflicts); --table-dir DIR (where the tables are kept; default\n"
+    "(the bound of --optimal: 7-8 pattern tables by default, 6-6-3, 5-5-5, or none for\n"
+    "Manhattan distance and linear conflicts); --table-dir DIR (where the tables are kept; default\n"
     "$PUZZLES_TABLE_DIR, else $XDG_CACHE_HOME/puzzles, else ~/.cache/puzzles);\n"
     "-- ends the options. An argument of board shape is\n"
     "always a board, even when it starts with the blank '-'.\n"
@@ -69,7 +69,7 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   CLI::Option* choice = app.add_option("--tables", tables)->check([](const std::string& text) {
     TableOptions ignored;
     return parse_table_choice(text, &ignored) ? std::string()
-                                              : "--tables needs 7-8, 6-6-3 or none, not '" + text + "'";
+                                              : "--tables needs 7-8, 6-6-3, 5-5-5 or none, not '" + text + "'";
   });
   CLI::Option* dir = app.add_option("--table-dir", options->tables.dir);
   build->excludes(optimal);
@@ -82,6 +82,8 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   }
   try {
     app.parse(argc, shown.data());
+    if (!table_choice_from_environment(&options->tables))
+      throw CLI::ValidationError("PUZZLES_TABLES needs 7-8, 6-6-3, 5-5-5 or none");
     if (!tables.empty()) parse_table_choice(tables, &options->tables);
     if ((choice->count() > 0 || dir->count() > 0) && !options->optimal && !options->build_tables)
       throw CLI::ValidationError("--tables and --table-dir need --optimal or --build-tables");

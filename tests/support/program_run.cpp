@@ -41,6 +41,14 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
       const rlimit limit{options.file_size_limit_bytes, options.file_size_limit_bytes};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
+    if (options.address_limit_bytes != 0) {
+      const rlimit limit{options.address_limit_bytes, options.address_limit_bytes};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
+    // Pattern tables come from the build tree's folder (the small ones, made before the tests
+    // start), never from the user's cache.
+    setenv("PUZZLES_TABLE_DIR", PUZZLES_TEST_TABLE_DIR, 1);
+    setenv("PUZZLES_TABLES", "5-5-5", 1);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args)

@@ -18,7 +18,11 @@ struct RunOptions {
   uint64_t data_limit_bytes = 0;       // RLIMIT_DATA for the program (0: unchanged)
   uint64_t file_size_limit_bytes = 0;  // RLIMIT_FSIZE for the program (0: unchanged)
   std::string input_path = "";         // opened as standard input instead of `input`
+  uint64_t address_limit_bytes = 0;    // RLIMIT_AS for the program (0: unchanged)
 };
+
+// Every program runs with PUZZLES_TABLE_DIR set to the build tree's table folder and
+// PUZZLES_TABLES to 5-5-5; an argument --table-dir or --tables still overrides them.
 
 // Starts `program` with `args`, feeds `input` to its standard input (then end of input) and
 // waits for it to end.

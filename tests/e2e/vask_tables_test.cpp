@@ -1,0 +1,133 @@
+// The pattern tables as a user meets them through vask: built ahead of time and found again,
+// built by two processes at once, a folder that cannot keep them, too little memory for the
+// 7-8 tables, and a long solve stopped by Ctrl-C.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/program_run.h"
+
+namespace {
+
+ProgramRun vask(const std::vector<std::string>& args, const RunOptions& options = {}) {
+  return run_program(VASK_BIN, args, "", options);
+}
+
+// The user time of process `pid` in clock ticks (field 14 of /proc/PID/stat).
+long cpu_ticks(pid_t pid) {
+  std::string stat = file_content("/proc/" + std::to_string(pid) + "/stat");
+  const size_t end = stat.rfind(')');
+  if (end == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(end + 2));
+  std::string field;
+  for (int i = 3; i <= 14 && fields >> field; ++i) {
+  }
+  return std::atol(field.c_str());
+}
+
+// Korf's instance 1 and its published length, 57 moves.
+constexpr char kBoard[] = "D68CFE-AB7459132";
+constexpr char kLine57[] = "D68CFE-AB7459132: 57 moves ";
+
+TEST(VaskTables, BuiltAheadThenFoundWithoutAWord) {
+  const std::string dir = new_temp_dir() + "/cache/puzzles";
+  const ProgramRun built = vask({"--build-tables", "--tables", "6-6-3", "--table-dir", dir});
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(built.out, dir + "/pattern-123567.tbl\n" + dir + "/pattern-9ABDEF.tbl\n" + dir +
+                           "/pattern-48C.tbl\n");
+  EXPECT_NE(built.err.find("building the 6-6-3 pattern tables"), std::string::npos) << built.err;
+  struct stat st {};
+  ASSERT_EQ(stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);  // a cache folder made here is the user's alone
+
+  const ProgramRun again = vask({"--build-tables", "--tables", "6-6-3", "--table-dir", dir});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, built.out);
+  EXPECT_EQ(again.err, "");
+  const ProgramRun solved = vask({"--optimal", "--tables", "6-6-3", "--table-dir", dir, kBoard});
+  EXPECT_EQ(solved.status, 0);
+  EXPECT_EQ(solved.err, "");
+  EXPECT_EQ(solved.out.rfind(kLine57, 0), 0u) << solved.out;
+}
+
+TEST(VaskTables, TwoProcessesAtOnceBuildOneWholeSet) {
+  const std::string dir = new_temp_dir();
+  ProgramRun runs[2];
+  std::thread other(
+      [&] { runs[0] = vask({"--optimal", "--tables", "6-6-3", "--table-dir", dir, kBoard}); });
+  runs[1] = vask({"--optimal", "--tables", "6-6-3", "--table-dir", dir, kBoard});
+  other.join();
+  for (const ProgramRun& run : runs) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind(kLine57, 0), 0u) << run.out;
+    EXPECT_EQ(run.err.find("damaged"), std::string::npos) << run.err;
+  }
+  const ProgramRun check = vask({"--build-tables", "--tables", "6-6-3", "--table-dir", dir});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.err, "");  // every file checks out: nothing is built again
+}
+
+TEST(VaskTables, AFolderThatCannotKeepThemStillGivesTheAnswer) {
+  const std::string dir = new_temp_dir();
+  const std::string file = dir + "/not-a-folder";
+  ASSERT_EQ(std::system(("touch " + file).c_str()), 0);
+  const ProgramRun run = vask({"--optimal", "--tables", "5-5-5", "--table-dir", file, kBoard});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind(kLine57, 0), 0u) << run.out;
+  EXPECT_NE(run.err.find("cannot make the pattern table folder " + file), std::string::npos)
+      << run.err;
+  const ProgramRun ahead = vask({"--build-tables", "--tables", "5-5-5", "--table-dir", file});
+  EXPECT_NE(ahead.status, 0);
+  EXPECT_EQ(ahead.out, "");
+}
+
+// An address-space limit too small for the 7-8 build: the 6-6-3 tables stand in, with one line
+// saying so, and the answer is the same.
+TEST(VaskTables, TooLittleMemoryFallsBackToASmallerSplit) {
+#ifdef PUZZLES_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+  const std::string dir = new_temp_dir();
+  RunOptions limited;
+  limited.address_limit_bytes = uint64_t{1200} << 20;
+  const ProgramRun run =
+      vask({"--optimal", "-j", "2", "--tables", "7-8", "--table-dir", dir, kBoard}, limited);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind(kLine57, 0), 0u) << run.out;
+  EXPECT_NE(run.err.find("using the 6-6-3 tables"), std::string::npos) << run.err;
+}
+
+TEST(VaskTables, CtrlCStopsALongSolveWithWhereItWas) {
+  // 80 moves from the goal: hours under the plain bound.
+  const std::string dir = new_temp_dir();
+  const std::string err = dir + "/err";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDERR_FILENO);
+    execl(VASK_BIN, VASK_BIN, "--optimal", "--tables", "none", "--", "-C9DFBAE37254861",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Interrupt it once it is well into its search, not while it starts.
+  for (int i = 0; i < 200 && cpu_ticks(pid) < 30; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_NE(file_content(err).find("vask: interrupted at bound "), std::string::npos)
+      << file_content(err);
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+// The pattern tables: the placement index, the bound against exact distances, the solver and
+// the sampler on the tables against the plain bound, Korf's 100 instances against their
+// published lengths, and the files: kept, checked, rebuilt when damaged.
+#include "optimal/pattern_tables.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "optimal/heuristic.h"
+#include "optimal/ida_star.h"
+#include "optimal/moves.h"
+#include "optimal/pattern_file.h"
+#include "optimal/pattern_source.h"
+#include "optimal/reference_bfs.h"
+#include "optimal/sampler.h"
+
+namespace {
+
+std::string text(PackedBoard board) {
+  char s[kBoardSize];
+  unpack_board(board, s);
+  return s;
+}
+
+std::string temp_dir() {
+  char name[] = "/tmp/pattern-test-XXXXXX";
+  const char* dir = mkdtemp(name);
+  return dir == nullptr ? std::string() : std::string(dir);
+}
+
+// The tables of `split` built (or loaded) once per test program, in a folder of its own.
+const PatternTables& tables_of(PatternSplit split) {
+  static std::unique_ptr<const PatternTables> made[3];
+  std::unique_ptr<const PatternTables>& tables = made[static_cast<int>(split)];
+  if (tables == nullptr) {
+    TableRequest request;
+    request.split = split;
+    request.dir = split == PatternSplit::k78 && std::getenv("PUZZLES_TEST_TABLE_DIR") != nullptr
+                      ? std::getenv("PUZZLES_TEST_TABLE_DIR")
+                      : temp_dir();
+    request.threads = 4;
+    request.program = "pattern_tables_test";
+    tables = obtain_pattern_tables(request);
+  }
+  return *tables;
+}
+
+TEST(PlacementIndex, NumbersEveryPlacementOnceWithinItsRange) {
+  for (const int size : {1, 2, 3, 4}) {
+    std::set<uint64_t> seen;
+    uint8_t square[4];
+    const uint64_t count = placement_count(size);
+    for (uint64_t code = 0; code < (uint64_t{1} << (4 * size)); ++code) {
+      unsigned used = 0;
+      bool distinct = true;
+      for (int i = 0; i < size; ++i) {
+        square[i] = static_cast<uint8_t>((code >> (4 * i)) & 15u);
+        distinct = distinct && (used & (1u << square[i])) == 0;
+        used |= 1u << square[i];
+      }
+      if (!distinct) continue;
+      const uint64_t index = placement_index(square, size);
+      ASSERT_LT(index, count);
+      EXPECT_TRUE(seen.insert(index).second) << "size " << size << " code " << code;
+    }
+    EXPECT_EQ(seen.size(), count);
+  }
+}
+
+TEST(PatternBound, MirrorKeepsTheGoalAndIsItsOwnInverse) {
+  EXPECT_EQ(mirror_board(kGoalKey), kGoalKey);
+  for (const PackedBoard board : goal_layers()[9])
+    ASSERT_EQ(mirror_board(mirror_board(board)), board) << text(board);
+}
+
+class SplitBound : public testing::TestWithParam<PatternSplit> {};
+
+// Admissible with the parity of the distance on every board within 15 moves, at least the
+// Manhattan distance, and symmetric under the mirror.
+TEST_P(SplitBound, NeverAboveTheTrueDistance) {
+  const PatternTables& tables = tables_of(GetParam());
+  const std::vector<std::vector<PackedBoard>>& layers = goal_layers();
+  for (int d = 0; d < static_cast<int>(layers.size()); ++d) {
+    for (const PackedBoard board : layers[static_cast<size_t>(d)]) {
+      const int h = pattern_bound(tables, board);
+      ASSERT_LE(h, d) << text(board);
+      ASSERT_EQ(h % 2, d % 2) << text(board);
+      ASSERT_GE(h, manhattan_distance(board)) << text(board);
+      ASSERT_EQ(h, pattern_bound(tables, mirror_board(board))) << text(board);
+    }
+  }
+}
+
+// Far boards get a far better bound than Manhattan distance plus linear conflicts.
+TEST_P(SplitBound, TighterThanTheConflictsOnFarBoards) {
+  const PatternTables& tables = tables_of(GetParam());
+  int sum_tables = 0;
+  int sum_conflicts = 0;
+  for (uint64_t n = 0; n < 200; ++n) {
+    const PackedBoard board = candidate_board(99, n);
+    sum_tables += pattern_bound(tables, board);
+    sum_conflicts += lower_bound(board);
+  }
+  EXPECT_GT(sum_tables, sum_conflicts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Splits, SplitBound,
+                         testing::Values(PatternSplit::k555, PatternSplit::k663),
+                         [](const testing::TestParamInfo<PatternSplit>& info) {
+                           return info.param == PatternSplit::k555 ? "Split555" : "Split663";
+                         });
+
+struct KorfInstance {
+  int number;
+  std::string board;
+  int length;
+};
+
+// Korf (1985), "Depth-first iterative-deepening": 100 random instances with their optimal
+// lengths, in this project's notation (tests/data/korf100.txt).
+const std::vector<KorfInstance>& korf_instances() {
+  static const std::vector<KorfInstance> instances = [] {
+    std::vector<KorfInstance> list;
+    std::ifstream in(std::string(PUZZLES_TEST_DATA_DIR) + "/korf100.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream fields(line);
+      KorfInstance k;
+      fields >> k.number >> k.board >> k.length;
+      list.push_back(k);
+    }
+    return list;
+  }();
+  return instances;
+}
+
+void expect_published_length(const PatternTables& tables, const KorfInstance& k) {
+  const PackedBoard board = pack_board(k.board.c_str());
+  const std::optional<OptimalSolution> solution = solve_optimal(board, {}, &tables);
+  ASSERT_TRUE(solution.has_value()) << k.number;
+  EXPECT_EQ(solution->length, k.length) << "instance " << k.number << " " << k.board;
+  EXPECT_EQ(replay_moves(board, solution->moves), std::optional<PackedBoard>(kGoalKey))
+      << k.number;
+}
+
+TEST(KorfHundred, FileHoldsTheHundred) {
+  ASSERT_EQ(korf_instances().size(), 100u);
+}
+
+// The instances at most 50 moves long, on the small tables, and the same moves as under the
+// plain bound for the shortest of them (the first shortest path in direction order is never
+// cut by an admissible bound, so the answer does not depend on the bound).
+TEST(KorfHundred, ShortInstancesOnTheSmallTables) {
+  const PatternTables& tables = tables_of(PatternSplit::k663);
+  for (const KorfInstance& k : korf_instances()) {
+    if (k.length > 50) continue;
+    expect_published_length(tables, k);
+    if (k.length <= 45) {
+      const PackedBoard board = pack_board(k.board.c_str());
+      EXPECT_EQ(solve_optimal(board, {}, &tables)->moves, solve_optimal(board)->moves)
+          << k.number;
+    }
+  }
+}
+
+// All 100 on the 7-8 tables; they take minutes to build on two cores, so the sanitizer build,
+// ten times slower, leaves them out.
+TEST(KorfHundred, EveryInstanceOnTheSevenEightTables) {
+#ifdef PUZZLES_SANITIZED
+  GTEST_SKIP() << "the 7-8 tables are built in the plain builds only";
+#endif
+  const PatternTables& tables = tables_of(PatternSplit::k78);
+  ASSERT_EQ(tables.split, PatternSplit::k78);
+  for (const KorfInstance& k : korf_instances())
+    expect_published_length(tables, k);
+}
+
+TEST(PatternSampler, SameSampleWithAndWithoutTables) {
+  for (const int depth : {38, 46}) {
+    SampleOptions plain{depth, 12, 2027, 4, false};
+    SampleOptions tabled = plain;
+    tabled.tables = &tables_of(PatternSplit::k555);
+    const SampleResult a = sample_at_distance(plain);
+    const SampleResult b = sample_at_distance(tabled);
+    EXPECT_EQ(a.boards, b.boards) << depth;
+    for (const PackedBoard board : b.boards)
+      EXPECT_EQ(solve_optimal(board)->length, depth) << text(board);
+  }
+}
+
+// Damaged files of one table: each is found out when read, rebuilt with one line on stderr,
+// and the rebuilt file is whole again.
+struct Damage {
+  const char* name;
+  void (*apply)(const std::string& path, const std::string& dir);
+};
+
+void patch(const std::string& path, long offset, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  std::fseek(f, offset, SEEK_SET);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+const Damage kDamages[] = {
+    {"CellFlipped", [](const std::string& p, const std::string&) { patch(p, 64 + 4000, "\x5a"); }},
+    {"Truncated",
+     [](const std::string& p, const std::string&) { ASSERT_EQ(truncate(p.c_str(), 64 + 99), 0); }},
+    {"Empty", [](const std::string& p, const std::string&) { ASSERT_EQ(truncate(p.c_str(), 0), 0); }},
+    {"OtherVersion",
+     [](const std::string& p, const std::string&) { patch(p, 8, std::string("\x07\0\0\0", 4)); }},
+    {"OtherGroupsFile",
+     [](const std::string& p, const std::string& dir) {
+       ASSERT_EQ(std::rename((dir + "/pattern-478BC.tbl").c_str(), p.c_str()), 0);
+     }},
+};
+
+class DamagedTable : public testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedTable, IsRebuiltNeverUsed) {
+  const std::string dir = temp_dir();
+  TableRequest request;
+  request.split = PatternSplit::k555;
+  request.dir = dir;
+  request.threads = 2;
+  request.program = "test";
+  ASSERT_NE(obtain_pattern_tables(request), nullptr);
+  const PatternGroup& group = split_layout(PatternSplit::k555).group[0];
+  const std::string path = dir + "/" + pattern_file_name(group);
+  PatternTable original{group, 0, {}};
+  std::string why;
+  ASSERT_EQ(load_pattern_file(path, group, &original, &why), LoadOutcome::kLoaded) << why;
+
+  GetParam().apply(path, dir);
+  PatternTable damaged{group, 0, {}};
+  EXPECT_EQ(load_pattern_file(path, group, &damaged, &why), LoadOutcome::kDamaged);
+  EXPECT_TRUE(damaged.cells.empty());
+
+  testing::internal::CaptureStderr();
+  const std::unique_ptr<const PatternTables> rebuilt = obtain_pattern_tables(request);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_NE(err.find("is damaged"), std::string::npos) << err;
+  PatternTable again{group, 0, {}};
+  ASSERT_EQ(load_pattern_file(path, group, &again, &why), LoadOutcome::kLoaded) << why;
+  EXPECT_EQ(again.cells, original.cells);
+  EXPECT_EQ(rebuilt->tables[0].cells, original.cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedTable, testing::ValuesIn(kDamages),
+                         [](const testing::TestParamInfo<Damage>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(PatternFile, MissingIsNotDamagedAndKeptTablesLoadQuietly) {
+  const std::string dir = temp_dir();
+  const PatternGroup& group = split_layout(PatternSplit::k555).group[1];
+  PatternTable table{group, 0, {}};
+  std::string why;
+  EXPECT_EQ(load_pattern_file(dir + "/" + pattern_file_name(group), group, &table, &why),
+            LoadOutcome::kMissing);
+  EXPECT_FALSE(pattern_tables_kept(PatternSplit::k555, dir));
+  TableRequest request;
+  request.split = PatternSplit::k555;
+  request.dir = dir;
+  request.threads = 2;
+  testing::internal::CaptureStderr();
+  ASSERT_NE(obtain_pattern_tables(request), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("building the 5-5-5"), std::string::npos);
+  EXPECT_TRUE(pattern_tables_kept(PatternSplit::k555, dir));
+  testing::internal::CaptureStderr();
+  ASSERT_NE(obtain_pattern_tables(request), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
