@@ -32,10 +32,11 @@ struct ConflictBound {
     return s->md + s->lc;
   }
 
-  // The bound after `tile` slides from `to` into the blank at `blank` (direction d of the
-  // blank), `board` becoming `next`.
-  int child(const State& s, PackedBoard board, PackedBoard next, unsigned tile, int blank, int to,
-            int d, State* out) const {
+  // The state after `tile` slides from `to` into the blank at `blank` (direction d of the
+  // blank), `board` becoming `next`; finish then gives its bound. Between the two a bound may
+  // fetch what it needs from memory while the other children are prepared.
+  void prepare(const State& s, PackedBoard board, PackedBoard next, unsigned tile, int blank,
+               int to, int d, State* out) const {
     out->md = s.md + t.distance[tile][blank] - t.distance[tile][to];
     out->columns = slide_tile(s.columns, transposed(blank), transposed(to));
     out->lc = s.lc;
@@ -50,8 +51,8 @@ struct ConflictBound {
                    t.column_conflict[c][(s.columns >> (16 * c)) & 0xFFFF];
       }
     }
-    return out->md + out->lc;
   }
+  int finish(const State&, State* out) const { return out->md + out->lc; }
 };
 
 // The additive pattern tables on the board and on its mirror image (pattern_bound), updated
@@ -70,16 +71,26 @@ struct TableBound {
     int mirror_sum;  // and of the mirror image's
     uint8_t entry[3];
     uint8_t mirror_entry[3];
+    uint8_t group;         // the group of the tile that moved last, and its index
+    uint8_t mirror_group;  // and the same on the mirror image
+    uint32_t index;
+    uint32_t mirror_index;
   };
   const HeuristicTables& t = heuristic_tables();
   const PatternTables& p;
 
-  unsigned lookup(int g, uint64_t squares) const {
+  uint64_t index(int g, uint64_t squares) const {
     const PatternTable& table = p.tables[static_cast<size_t>(g)];
     uint8_t square[kMaxGroupTiles];
     for (int i = 0; i < table.group.size; ++i)
       square[i] = static_cast<uint8_t>((squares >> (4 * table.group.tiles[i])) & 15u);
-    return table.excess_half(placement_index(square, table.group.size));
+    return placement_index(square, table.group.size);
+  }
+  unsigned entry(int g, uint64_t index) const {
+    return p.tables[static_cast<size_t>(g)].excess_half(index);
+  }
+  void prefetch(int g, uint64_t index) const {
+    __builtin_prefetch(&p.tables[static_cast<size_t>(g)].cells[index >> 1]);
   }
 
   int value(const State& s) const { return s.md + 2 * std::max(s.sum, s.mirror_sum); }
@@ -89,12 +100,13 @@ struct TableBound {
     for (int k = 0; k < 16; ++k) {
       const unsigned tile = tile_at(board, k);
       s->square |= uint64_t{static_cast<unsigned>(k)} << (4 * tile);
-      s->mirror_square |= uint64_t{static_cast<unsigned>(mirror_square(k))} << (4 * mirror_tile(tile));
+      s->mirror_square |= uint64_t{static_cast<unsigned>(mirror_square(k))}
+                          << (4 * mirror_tile(tile));
     }
     s->md = manhattan_distance(board);
     for (int g = 0; g < static_cast<int>(p.tables.size()); ++g) {
-      s->entry[g] = static_cast<uint8_t>(lookup(g, s->square));
-      s->mirror_entry[g] = static_cast<uint8_t>(lookup(g, s->mirror_square));
+      s->entry[g] = static_cast<uint8_t>(entry(g, index(g, s->square)));
+      s->mirror_entry[g] = static_cast<uint8_t>(entry(g, index(g, s->mirror_square)));
       s->sum += s->entry[g];
       s->mirror_sum += s->mirror_entry[g];
     }
@@ -102,21 +114,33 @@ struct TableBound {
     return s->h;
   }
 
-  int child(const State& s, PackedBoard, PackedBoard, unsigned tile, int blank, int to, int,
-            State* out) const {
+  // The moved tile's group, on the board and on the mirror image, gets its new index, and the
+  // two entries are fetched ahead of finish.
+  void prepare(const State& s, PackedBoard, PackedBoard, unsigned tile, int blank, int to, int,
+               State* out) const {
     *out = s;
     out->md = s.md + t.distance[tile][blank] - t.distance[tile][to];
     const int shift = 4 * static_cast<int>(tile);
-    out->square = (s.square & ~(uint64_t{15} << shift)) | (uint64_t{static_cast<unsigned>(blank)} << shift);
-    const int g = p.group_of[tile];
-    out->entry[g] = static_cast<uint8_t>(lookup(g, out->square));
-    out->sum += out->entry[g] - s.entry[g];
+    out->square = (s.square & ~(uint64_t{15} << shift)) |
+                  (uint64_t{static_cast<unsigned>(blank)} << shift);
+    out->group = p.group_of[tile];
+    out->index = index(out->group, out->square);
+    prefetch(out->group, out->index);
     const unsigned mirror = mirror_tile(tile);
     const int mirror_shift = 4 * static_cast<int>(mirror);
     out->mirror_square = (s.mirror_square & ~(uint64_t{15} << mirror_shift)) |
                          (uint64_t{static_cast<unsigned>(mirror_square(blank))} << mirror_shift);
-    const int mg = p.group_of[mirror];
-    out->mirror_entry[mg] = static_cast<uint8_t>(lookup(mg, out->mirror_square));
+    out->mirror_group = p.group_of[mirror];
+    out->mirror_index = index(out->mirror_group, out->mirror_square);
+    prefetch(out->mirror_group, out->mirror_index);
+  }
+
+  int finish(const State& s, State* out) const {
+    const int g = out->group;
+    out->entry[g] = static_cast<uint8_t>(entry(g, out->index));
+    out->sum += out->entry[g] - s.entry[g];
+    const int mg = out->mirror_group;
+    out->mirror_entry[mg] = static_cast<uint8_t>(entry(mg, out->mirror_index));
     out->mirror_sum += out->mirror_entry[mg] - s.mirror_entry[mg];
     out->h = std::max(value(*out), s.h - 1);
     return out->h;
@@ -180,21 +204,31 @@ class Pass {
       length_ = g;
       return true;
     }
+    // Every child is prepared before any is judged, so that what their bounds need from memory
+    // arrives meanwhile.
     const int mask = move_mask[blank];
+    typename Bound::State next_state[4];
+    int direction[4];
+    int n = 0;
     for (int d = 0; d < 4; ++d) {
       if ((mask & (1 << d)) == 0 || d == back) continue;
       const int to = blank + move_offset[d];
-      const unsigned tile = tile_at(board, to);
-      const PackedBoard next = slide_tile(board, blank, to);
-      typename Bound::State next_state;
-      const int next_h = bound_.child(state, board, next, tile, blank, to, d, &next_state);
+      bound_.prepare(state, board, slide_tile(board, blank, to), tile_at(board, to), blank, to, d,
+                     &next_state[n]);
+      direction[n++] = d;
+    }
+    for (int i = 0; i < n; ++i) {
+      const int next_h = bound_.finish(state, &next_state[i]);
       const int f = g + 1 + next_h;
       if (f > limit_) {
         next_bound_ = std::min(next_bound_, f);
         continue;
       }
+      const int d = direction[i];
+      const int to = blank + move_offset[d];
       path_[g] = static_cast<uint8_t>(d);
-      if (descend(next, to, next_state, next_h, g + 1, d ^ 1)) return true;
+      if (descend(slide_tile(board, blank, to), to, next_state[i], next_h, g + 1, d ^ 1))
+        return true;
     }
     return false;
   }
