@@ -1,17 +1,20 @@
 # Thin wrapper over CMake. Every goal first installs what a fresh Debian machine lacks for it
 # (scripts/install-deps.sh GOAL), so `make run` needs no test or benchmark packages.
 # CMAKE_ARGS is passed to every configure, e.g. make test CMAKE_ARGS=-DPUZZLES_WERROR=ON.
+# `make install` puts the programs and their manual pages under PREFIX (default ~/.local, so
+# no root is needed): PREFIX/bin/puzzles, PREFIX/bin/vask, PREFIX/share/man/man1/*.1.
 BUILD       ?= build
 CHECK_BUILD ?= build-check
 BENCH_BUILD ?= build-bench
 JOBS        ?= $(shell nproc)
 CMAKE_ARGS  ?=
+PREFIX      ?= $(HOME)/.local
 
 # What `deps` installs and whether `build` builds the tests; the goals below set their own.
 DEPS  = run
 TESTS = OFF
 
-.PHONY: all deps build run test check bench format clean
+.PHONY: all deps build run install test check bench format clean
 
 all: build
 
@@ -24,6 +27,9 @@ build: deps
 
 run: build
 	$(BUILD)/puzzles
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: DEPS = test
 test: TESTS = ON

@@ -1,4 +1,4 @@
-// Exit statuses of puzzles and vask (the README lists them). They live in the lowest layer so
+// Exit statuses of puzzles and vask (docs/memory.md lists them). They live in the lowest layer so
 // that every layer that ends the process, the engine's board check included, names the same one.
 #pragma once
 

@@ -66,7 +66,7 @@ TEST_P(GenerationAgreementTest, SameClosedListAndCounters) {
   EXPECT_TRUE(runs[false].closed == runs[true].closed);  // the order, not only the set
 }
 
-// 15 takes the index through five growths; 9 and 13 are the README's depths.
+// 15 takes the index through five growths; 9 and 13 are the depths docs/interactive.md quotes.
 INSTANTIATE_TEST_SUITE_P(Depths, GenerationAgreementTest, testing::Values(0, 1, 2, 7, 9, 13, 15),
                          [](const testing::TestParamInfo<uint16_t>& info) {
                            return "Depth" + std::to_string(info.param);

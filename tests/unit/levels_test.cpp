@@ -1,7 +1,7 @@
 // What the generator files at each depth, judged against the true distances of an independent
 // breadth-first search (tests/support/true_distance.h), whose layer sizes are in turn checked
-// against the published counts of OEIS A089484. The README's table and examples state these
-// figures.
+// against the published counts of OEIS A089484. The table and examples of docs/interactive.md
+// state these figures.
 #include <gtest/gtest.h>
 
 #include <map>
