@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -25,20 +26,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Thread-seconds of each build, measured on 15 threads of the AMD EPYC of the README (1-8:
-// 36.5 s, 9-F: 6.2 s of wall time on 15 threads); the small tables take well under a second.
+// Work of each build in thread-seconds, from the builds of the 7-8 tables on the AMD EPYC of
+// the README: 35.5 s of wall time on 15 threads, 243 s on 2 (the 8-tile table takes 6/7 of it).
+// Wall time is that over threads^0.9, the scaling those two runs show.
 double build_thread_seconds(int size) {
   switch (size) {
     case 8:
-      return 548;
+      return 395;
     case 7:
-      return 93;
+      return 65;
     case 6:
-      return 6.9;
+      return 5.5;
     case 5:
-      return 0.6;
+      return 0.5;
     default:
-      return 0.1;
+      return 0.05;
   }
 }
 
@@ -301,10 +303,10 @@ double table_build_seconds(PatternSplit split, int threads) {
   const SplitLayout& layout = split_layout(split);
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int used = std::max(1, std::min(threads, cores));
-  double seconds = 0;
+  double work = 0;
   for (int g = 0; g < layout.groups; ++g)
-    seconds += build_thread_seconds(layout.group[g].size) / used;
-  return seconds;
+    work += build_thread_seconds(layout.group[g].size);
+  return work / std::pow(used, 0.9);
 }
 
 bool parse_split(const std::string& name, PatternSplit* split) {
