@@ -110,7 +110,8 @@ TEST(ExactRun, SampleIsRepeatableAndEveryBoardIsAtTheDistance) {
   EXPECT_EQ(one.out, four.out);
   const std::vector<std::string> boards = boards_of(one.out, 12);
   const std::set<std::string> chosen(boards.begin(), boards.end());
-  EXPECT_EQ(chosen.size(), 300u);
+  EXPECT_EQ(boards.size(), 300u);
+  EXPECT_EQ(chosen.size(), boards.size());
   const std::set<std::string> layer = plain_layer(12);
   for (const std::string& b : chosen)
     EXPECT_TRUE(layer.count(b)) << b;
@@ -139,7 +140,8 @@ TEST(ExactRun, DeepSampleIsRepeatableAndExact) {
   ASSERT_EQ(one.status, 0) << one.err;
   EXPECT_EQ(one.out, four.out);
   const std::vector<std::string> boards = boards_of(one.out, 34);
-  EXPECT_EQ(std::set<std::string>(boards.begin(), boards.end()).size(), 12u);
+  EXPECT_EQ(boards.size(), 12u);
+  EXPECT_EQ(std::set<std::string>(boards.begin(), boards.end()).size(), boards.size());
   const ProgramRun judged = run_program(VASK_BIN, {"--optimal"}, one.out, RunOptions{dir, 0});
   EXPECT_EQ(judged.status, 0) << judged.err;
   EXPECT_NE(judged.out.find("Records: 12 read, 12 at their tag, 0 closer, 0 farther"),
@@ -164,7 +166,8 @@ TEST(ExactRun, MethodChoosesHowASampleIsDrawn) {
   const std::string by_rejection = sample("22", "rejection");
   EXPECT_NE(by_rejection, by_default);  // another exact sample (equal by 1 chance in 10^30)
   const std::vector<std::string> boards = boards_of(by_rejection, 22);
-  EXPECT_EQ(std::set<std::string>(boards.begin(), boards.end()).size(), 6u);
+  EXPECT_EQ(boards.size(), 6u);
+  EXPECT_EQ(std::set<std::string>(boards.begin(), boards.end()).size(), boards.size());
   const ProgramRun judged = run_program(VASK_BIN, {"--optimal"}, by_rejection, RunOptions{dir, 0});
   EXPECT_NE(judged.out.find("Records: 6 read, 6 at their tag"), std::string::npos) << judged.out;
 
