@@ -67,13 +67,16 @@ bool batch_open(const char* path) {
   return true;
 }
 
-void batch_write_level(const ListCell* list, int16_t level) {
+uint64_t batch_write_level(const ListCell* list, int16_t level) {
+  uint64_t count = 0;
   for (const ListCell* cell = list; cell != nullptr; cell = cell->next) {
     const StateRecord* r = cell->state;
     if (r->g != level) continue;
     if (writer.used + kRecordMaxBytes > sizeof writer.buffer) flush_writer();
     writer.used += format_record(writer.buffer + writer.used, r->board, level);
+    ++count;
   }
+  return count;
 }
 
 bool batch_close() {

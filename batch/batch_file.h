@@ -32,9 +32,9 @@ size_t format_record(char* out, const char* board, int level);
 // nothing was created or changed then.
 bool batch_open(const char* path);
 
-// Adds one record for every node of `list`, head first, whose g equals `level`. The list is
-// only read. A failed write is remembered for batch_close.
-void batch_write_level(const ListCell* list, int16_t level);
+// Adds one record for every node of `list`, head first, whose g equals `level`, and returns how
+// many. The list is only read. A failed write is remembered for batch_close.
+uint64_t batch_write_level(const ListCell* list, int16_t level);
 
 // Writes what is buffered and makes the records the file's content. Returns true when every
 // write, the fsync, the close and the rename succeeded. Otherwise returns false with errno set

@@ -1,6 +1,10 @@
 #include "run/output_format.h"
 
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "batch/board_numbers.h"
 
@@ -19,8 +23,10 @@ bool parse_output_format(const std::string& name, OutputFormat* format) {
   return true;
 }
 
-void append_exact_lines(std::span<const PackedBoard> boards, int depth, OutputFormat format,
-                        std::string* text) {
+namespace {
+
+void append_lines_in_order(std::span<const PackedBoard> boards, int depth, OutputFormat format,
+                           std::string* text) {
   const std::string distance = std::to_string(depth);
   char board[kBoardSize];
   for (const PackedBoard key : boards) {
@@ -39,6 +45,26 @@ void append_exact_lines(std::span<const PackedBoard> boards, int depth, OutputFo
         break;
     }
   }
+}
+
+}  // namespace
+
+void append_exact_lines(std::span<const PackedBoard> boards, int depth, OutputFormat format,
+                        std::string* text) {
+  // Long pieces are formatted in parallel, in chunks joined in order.
+  constexpr size_t kChunk = 4096;
+  if (boards.size() <= kChunk) {
+    append_lines_in_order(boards, depth, format, text);
+    return;
+  }
+  std::vector<std::string> chunks((boards.size() + kChunk - 1) / kChunk);
+  tbb::parallel_for(size_t{0}, chunks.size(), [&](size_t k) {
+    const size_t at = k * kChunk;
+    append_lines_in_order(boards.subspan(at, std::min(kChunk, boards.size() - at)), depth, format,
+                          &chunks[k]);
+  });
+  for (const std::string& chunk : chunks)
+    text->append(chunk);
 }
 
 std::string optimal_line(const SolvedBoard& solved, OutputFormat format) {

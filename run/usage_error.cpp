@@ -52,9 +52,13 @@ std::string closest_option(const std::string& typed, const std::vector<std::stri
 
 std::string leftover_reason(const std::vector<std::string>& left,
                             const std::vector<std::string>& known) {
+  bool options_ended = false;  // after "--" every argument is a plain one
   for (const std::string& arg : left) {
-    if (arg == "--") continue;
-    if (arg.size() > 1 && arg[0] == '-') {
+    if (arg == "--" && !options_ended) {
+      options_ended = true;
+      continue;
+    }
+    if (!options_ended && arg.size() > 1 && arg[0] == '-') {
       std::string reason = "unknown option '" + arg.substr(0, arg.find('=')) + "'";
       const std::string close = closest_option(arg, known);
       if (!close.empty()) reason += "; did you mean '" + close + "'?";

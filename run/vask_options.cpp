@@ -63,7 +63,7 @@ void print_usage(std::FILE* out) {
 }
 
 void print_version(std::FILE* out) {
-  std::fprintf(out, "vask (puzzles) %s\n", kToolkitVersion);
+  std::fprintf(out, "%s\n", version_line("vask").c_str());
 }
 
 bool parse_vask_options(int argc, char** argv, VaskOptions* options) {

@@ -111,7 +111,7 @@ TEST(VaskOptions, HelpAndVersion) {
   const Case cases[] = {
       {{"--help"}, "usage: vask BOARD [Level_N]"},
       {{"-h"}, "usage: vask BOARD [Level_N]"},
-      {{"--version"}, "vask (puzzles) "},
+      {{"--version"}, "vask (puzzles toolkit) "},
   };
   for (const Case& c : cases) {
     const ProgramRun run = vask(c.args);
