@@ -87,7 +87,8 @@ std::string BatchProgress::text() const {
   if (done_ > 0 && seconds > 0) {
     const double rate = static_cast<double>(done_) / seconds;
     char figure[64];
-    std::snprintf(figure, sizeof figure, ", %.3g a second", rate);
+    std::snprintf(figure, sizeof figure, ", %.*f a second", rate >= 100 ? 0 : rate >= 10 ? 1 : 2,
+                  rate);
     line += figure;
     if (total_ && *total_ >= done_) {
       line += ", about " + human_duration(static_cast<double>(*total_ - done_) / rate) + " left";
