@@ -30,15 +30,22 @@ void numbers_to_board(const int* numbers, char* board) {
   board[kBoardChars] = '\0';
 }
 
-std::string board_numbers_text(const char* board) {
+char* write_board_numbers(const char* board, char* out) {
   int numbers[kBoardChars];
   board_to_numbers(board, numbers);
-  std::string text;
+  // Laid out by hand: --exact writes millions of these.
+  char* at = out;
   for (int p = 0; p < kBoardChars; ++p) {
-    if (p > 0) text += ' ';
-    text += std::to_string(numbers[p]);
+    if (p > 0) *at++ = ' ';
+    if (numbers[p] >= 10) *at++ = '1';
+    *at++ = static_cast<char>('0' + numbers[p] % 10);
   }
-  return text;
+  return at;
+}
+
+std::string board_numbers_text(const char* board) {
+  char text[kBoardNumbersMaxBytes];
+  return std::string(text, write_board_numbers(board, text));
 }
 
 std::string moves_in_numbers_frame(const std::string& moves) {

@@ -7,6 +7,7 @@
 // Nothing here fails unless marked.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/search_context.h"
@@ -19,7 +20,14 @@ void board_to_numbers(const char* board, int* numbers);
 // board_problem, which names the tile.
 void numbers_to_board(const int* numbers, char* board);
 
-// The numbers of `board` as text: sixteen decimal numbers separated by single spaces.
+// The most bytes the numbers of a board take as text: six of two digits, ten of one, 15 spaces.
+inline constexpr size_t kBoardNumbersMaxBytes = 6 * 2 + 10 + 15;
+
+// The numbers of `board` as text: sixteen decimal numbers separated by single spaces, written
+// into `out` (kBoardNumbersMaxBytes at least, no terminator); returns the end of what it wrote.
+char* write_board_numbers(const char* board, char* out);
+
+// The same text as a string.
 std::string board_numbers_text(const char* board);
 
 // The moves of the blank (letters U, D, L, R) as seen in the numeric form's frame: U and D

@@ -40,9 +40,13 @@ void append_lines_in_order(std::span<const PackedBoard> boards, int depth, Outpu
         text->append("{\"board\":\"").append(board, kBoardChars).append("\",\"distance\":");
         text->append(distance).append("}\n");
         break;
-      case OutputFormat::kNumbers:
-        text->append(board_numbers_text(board)).append("\n");
+      case OutputFormat::kNumbers: {
+        char numbers[kBoardNumbersMaxBytes + 1];
+        char* end = write_board_numbers(board, numbers);
+        *end++ = '\n';
+        text->append(numbers, end);
         break;
+      }
     }
   }
 }
