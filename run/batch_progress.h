@@ -20,6 +20,10 @@ bool progress_wanted(bool quiet);
 class BatchProgress {
  public:
   BatchProgress(bool shown, std::optional<uint64_t> total);
+  // A batch that ends early (memory ran out) leaves no progress line behind.
+  ~BatchProgress() { erase(); }
+  BatchProgress(const BatchProgress&) = delete;
+  BatchProgress& operator=(const BatchProgress&) = delete;
 
   // Call before writing to standard output, and after_output() after: when standard output
   // is a terminal too, the progress line is erased for the output and drawn again below it.
