@@ -77,5 +77,12 @@ std::string parse_error_reason(const CLI::ParseError& error) {
     if (text.find("missing") != std::string::npos) return "option '" + name + "' needs a value";
     if (text.find("At Most") != std::string::npos) return "option '" + name + "' given twice";
   }
+  // Every option that CLI11 converts itself is a flag: its error is a value it cannot take.
+  if (dynamic_cast<const CLI::ConversionError*>(&error) != nullptr) {
+    static constexpr char kHead[] = "Could not convert: ";
+    std::string flag = text.rfind(kHead, 0) == 0 ? text.substr(sizeof kHead - 1) : name;
+    flag = flag.substr(0, flag.find_first_of(" :="));
+    if (flag.rfind("-", 0) == 0) return "option '" + flag + "' takes no value";
+  }
   return "bad command line";
 }

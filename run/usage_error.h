@@ -22,6 +22,6 @@ std::string closest_option(const std::string& typed, const std::vector<std::stri
 // `--` is skipped, and what follows it is never an option; "" when nothing is left over.
 std::string leftover_reason(const std::vector<std::string>& left, const std::vector<std::string>& known);
 
-// The reason of a CLI11 parse error in our words: a missing value or an option given twice,
-// named; anything else as "bad command line".
+// The reason of a CLI11 parse error in our words: a missing value, an option given twice or a
+// value given to a flag, the option named; anything else as "bad command line".
 std::string parse_error_reason(const CLI::ParseError& error);

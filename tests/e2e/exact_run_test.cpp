@@ -215,6 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--exact", "81"}, "--exact needs a distance 0-80, not '81'"},
         UsageCase{{"--exact", "7x"}, "--exact needs a distance 0-80, not '7x'"},
         UsageCase{{"--exact", "3", "--exact", "4"}, "option '--exact' given twice"},
+        UsageCase{{"--exact", "3", "--quiet=abc"}, "option '--quiet' takes no value"},
         UsageCase{{"--bogus"}, "unknown option '--bogus'"},
         UsageCase{{"--exat", "3"}, "unknown option '--exat'; did you mean '--exact'?"},
         UsageCase{{"--exact", "3", "--smaple=4"},
