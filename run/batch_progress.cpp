@@ -27,27 +27,65 @@ BatchProgress::BatchProgress(bool shown, std::optional<uint64_t> total)
     : shown_(shown),
       total_(total),
       output_on_terminal_(shown && isatty(STDOUT_FILENO) == 1),
-      start_(std::chrono::steady_clock::now()) {}
+      start_(std::chrono::steady_clock::now()) {
+  if (!shown_) return;
+  ticker_ = std::thread([this] {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+      if (!writing_output_ && std::chrono::steady_clock::now() - last_drawn_ >=
+                                  std::chrono::milliseconds(900)) {
+        draw();
+      }
+    }
+  });
+}
+
+BatchProgress::~BatchProgress() {
+  stop_ticking();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  erase();
+}
+
+void BatchProgress::stop_ticking() {
+  if (!ticker_.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  ticker_.join();
+}
+
+void BatchProgress::show() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  draw();
+}
 
 void BatchProgress::before_output() {
-  if (output_on_terminal_) erase();
+  if (!output_on_terminal_) return;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  writing_output_ = true;
+  std::fflush(stdout);
+  erase();
 }
 
 void BatchProgress::after_output() {
-  if (output_on_terminal_) draw();
+  if (!output_on_terminal_) return;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  writing_output_ = false;
+  std::fflush(stdout);
+  draw();
 }
 
 void BatchProgress::erase() {
   if (!drawn_) return;
-  std::fflush(stdout);
   std::fputs("\r\033[K", stderr);
   std::fflush(stderr);
   drawn_ = false;
 }
 
 void BatchProgress::draw() {
-  if (!shown_) return;
-  std::fflush(stdout);
+  if (!shown_ || finished_) return;
   std::fprintf(stderr, "\r%s\033[K", text().c_str());
   std::fflush(stderr);
   drawn_ = true;
@@ -55,24 +93,29 @@ void BatchProgress::draw() {
 }
 
 void BatchProgress::message(const std::string& text) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   erase();
   std::fputs(text.c_str(), stderr);
-  draw();
+  if (!writing_output_) draw();
 }
 
 void BatchProgress::step() {
+  const std::lock_guard<std::mutex> lock(mutex_);
   ++done_;
-  if (!shown_) return;
+  if (!shown_ || writing_output_) return;
   const bool last = total_ && done_ == *total_;
-  if (last || !drawn_ || std::chrono::steady_clock::now() - last_drawn_ >=
-                             std::chrono::milliseconds(100)) {
+  if (last || !drawn_ ||
+      std::chrono::steady_clock::now() - last_drawn_ >= std::chrono::milliseconds(100)) {
     draw();
   }
 }
 
 void BatchProgress::finish() {
-  if (!shown_) return;
+  stop_ticking();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!shown_ || finished_) return;
   erase();
+  finished_ = true;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
   std::fprintf(stderr, "vask: %llu %s in %s\n", static_cast<unsigned long long>(done_),
                done_ == 1 ? "record" : "records", human_duration(elapsed.count()).c_str());
@@ -94,5 +137,6 @@ std::string BatchProgress::text() const {
       line += ", about " + human_duration(static_cast<double>(*total_ - done_) / rate) + " left";
     }
   }
+  line += ", " + human_duration(seconds) + " so far";
   return line;
 }
