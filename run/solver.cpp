@@ -1,5 +1,8 @@
 #include "run/solver.h"
 
+#include <sys/stat.h>
+#include <tbb/info.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,16 +19,23 @@
 #include "engine/solve.h"
 #include "engine/store.h"
 #include "run/optimal_report.h"
-#include "run/record_lines.h"
+#include "run/batch_progress.h"
+#include "run/usage_error.h"
 #include "run/vask_options.h"
 
-bool check_board(const char* where, const char* board) {
+std::string board_refusal(const char* board) {
   const char* problem = board_problem(board);
   if (problem == nullptr && !board_is_solvable(board)) {
     problem = "no chain of moves connects it with the goal (the other parity)";
   }
-  if (problem == nullptr) return true;
-  std::fprintf(stderr, "vask: %sbad board \"%s\": %s\n", where, board, problem);
+  if (problem == nullptr) return "";
+  return std::string("bad board \"") + board + "\": " + problem;
+}
+
+bool check_board(const char* where, const char* board) {
+  const std::string refusal = board_refusal(board);
+  if (refusal.empty()) return true;
+  std::fprintf(stderr, "vask: %s%s\n", where, refusal.c_str());
   return false;
 }
 
@@ -68,25 +78,32 @@ int solve_and_report(const char* board, bool has_level, int level) {
   return step == 0 ? kExitNoConnection : kExitOk;
 }
 
-int solve_batch(std::FILE* in) {
+int solve_batch(BatchInputs* inputs, bool quiet) {
+  const bool shown = progress_wanted(quiet);
+  BatchProgress progress(shown, shown ? inputs->count_lines() : std::nullopt);
+  progress.show();
   int status = kExitOk;
-  RecordLine line;
-  while (read_record_line(in, &line)) {
-    const char* board = nullptr;
-    int level = 0;
-    const RecordKind kind = judge_record_line(&line, &board, &level);
-    if (kind == RecordKind::kBad) {
-      status = kExitUsage;
-    } else if (kind == RecordKind::kRecord &&
-               solve_and_report(board, true, level) == kExitNoConnection && status == kExitOk) {
+  BatchItem item;
+  while (inputs->next(&item)) {
+    if (item.kind != BatchItem::Kind::kRecord) {
+      progress.message(item.message);
+      if (item.kind == BatchItem::Kind::kBadLine) {
+        status = status == kExitIoError ? status : kExitUsage;
+        progress.step();
+      }
+      continue;
+    }
+    progress.before_output();
+    if (solve_and_report(item.board.c_str(), item.has_tag, item.level) == kExitNoConnection &&
+        status == kExitOk) {
       status = kExitNoConnection;
     }
-    if (std::ferror(stdout)) return kExitIoError;  // the reports are lost: stop
+    progress.after_output();
+    progress.step();
+    if (std::ferror(stdout)) break;  // the reports are lost: stop
   }
-  if (line.read_error != 0) {
-    std::fprintf(stderr, "vask: cannot read standard input: %s\n", std::strerror(line.read_error));
-    return kExitIoError;
-  }
+  progress.finish();
+  if (std::ferror(stdout) || inputs->input_failed()) return kExitIoError;
   return status;
 }
 
@@ -110,6 +127,16 @@ int finish_output(int status) {
 
 namespace {
 
+// True when the first argument is a board rather than a file: of board shape, or naming no
+// file while holding nothing but board characters (a board mistyped, which its refusal explains).
+bool names_a_board(const std::string& arg) {
+  if (board_shaped(arg.c_str())) return true;
+  if (arg == "-") return false;
+  struct stat st;
+  if (stat(arg.c_str(), &st) == 0) return false;
+  return arg.find_first_not_of("0123456789ABCDEFabcdef-") == std::string::npos;
+}
+
 // The program once its options are read.
 int run_with_options(const VaskOptions& options) {
   if (options.help) {
@@ -121,21 +148,22 @@ int run_with_options(const VaskOptions& options) {
     return kExitOk;
   }
   const std::vector<std::string>& args = options.positional;
-  if (args.empty()) {
-    return options.optimal ? report_optimal_batch(stdin, options.threads) : solve_batch(stdin);
+  const int threads = options.threads > 0 ? options.threads : tbb::info::default_concurrency();
+  if (args.empty() || !names_a_board(args[0])) {
+    BatchInputs inputs(args);
+    if (!options.optimal) return solve_batch(&inputs, options.quiet);
+    return report_optimal_batch(&inputs, OptimalBatchOptions{threads, options.format, options.quiet});
   }
-  if (args.size() > 2) {
-    std::fputs("vask: too many arguments\n", stderr);
-    print_usage(stderr);
-    return kExitUsage;
-  }
+  if (args.size() > 2) return usage_error("vask", "too many arguments after the board");
   int level = 0;
-  if (args.size() == 2 && !parse_level_tag(args[1].c_str(), &level)) {
+  if (args.size() == 2 && !parse_tag(args[1].c_str(), &level)) {
     std::fprintf(stderr, "vask: bad level tag \"%s\" (Level_N expected)\n", args[1].c_str());
     return kExitUsage;
   }
   if (!check_board("", args[0].c_str())) return kExitUsage;
-  if (options.optimal) return report_optimal_board(args[0].c_str(), args.size() == 2, level);
+  if (options.optimal) {
+    return report_optimal_board(args[0].c_str(), args.size() == 2, level, options.format);
+  }
   return solve_and_report(args[0].c_str(), args.size() == 2, level);
 }
 

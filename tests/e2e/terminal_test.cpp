@@ -354,7 +354,7 @@ TEST_F(TerminalTest, StatusScreenStandsAtItsRowsAndColumnsBeforeTheDepthPrompt) 
 }
 
 // On a terminal smaller than the screen the program says so on standard error, then runs as
-// usual.
+// usual, and says it again at its end.
 TEST_F(TerminalTest, SmallTerminalIsReportedAndTheRunGoesOn) {
   start(kPlain, 60, 20);
   Screen shown;
@@ -374,6 +374,10 @@ TEST_F(TerminalTest, SmallTerminalIsReportedAndTheRunGoesOn) {
   ASSERT_TRUE(wait_until([&] { return !status().empty(); })) << dump(screen());
   EXPECT_EQ(status(), "exit=0\n");
   EXPECT_EQ(batch_records(file_content(path("Puzzles.dat"))).size(), 2u);
+  // Said again once the screen is given back, where it can be read.
+  const std::string warning =
+      "puzzles: the terminal is 60x20; the screen needs 80x25 and will come out garbled\n";
+  EXPECT_EQ(file_content(path("shell.err")), warning + warning);
 }
 
 // Keys typed during the pass are not echoed over the screen: echo is off from the end of the
@@ -491,6 +495,8 @@ TEST_P(TerminalKeyWait, WaitsForOneUnechoedKeyAndRestoresTheTerminal) {
   } else {
     EXPECT_TRUE(std::filesystem::is_directory(path("Puzzles.dat")));
     EXPECT_TRUE(std::filesystem::is_empty(path("Puzzles.dat")));
+    // The screen keeps its words; the reason comes on stderr, after the key.
+    EXPECT_EQ(file_content(path("shell.err")), "puzzles: cannot open Puzzles.dat: Is a directory\n");
   }
 }
 
