@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "batch/board_numbers.h"
 #include "batch/replace_file.h"
 
 namespace {
@@ -66,13 +67,16 @@ bool batch_open(const char* path) {
   return true;
 }
 
-void batch_write_level(const ListCell* list, int16_t level) {
+uint64_t batch_write_level(const ListCell* list, int16_t level) {
+  uint64_t count = 0;
   for (const ListCell* cell = list; cell != nullptr; cell = cell->next) {
     const StateRecord* r = cell->state;
     if (r->g != level) continue;
     if (writer.used + kRecordMaxBytes > sizeof writer.buffer) flush_writer();
     writer.used += format_record(writer.buffer + writer.used, r->board, level);
+    ++count;
   }
+  return count;
 }
 
 bool batch_close() {
@@ -126,20 +130,63 @@ bool parse_level_tag(const char* text, int* level) {
   return true;
 }
 
+namespace {
+
+// A number of the numeric form: one or two decimal digits, 0..15.
+bool numbers_field(const char* text, int* value) {
+  const size_t count = std::strspn(text, "0123456789");
+  if (count == 0 || count > 2 || text[count] != '\0') return false;
+  *value = std::atoi(text);
+  return *value <= 15;
+}
+
+}  // namespace
+
+bool parse_tag(const char* text, int* level) {
+  if (parse_level_tag(text, level)) return true;
+  char tag[16] = "Level_";
+  if (std::strlen(text) > sizeof tag - 7) return false;
+  std::strcat(tag, text);
+  return parse_level_tag(tag, level);
+}
+
 RecordShape parse_record_line(char* line, BatchRecord* record) {
   // The line is cut into its blank-separated fields in place, so a field of any length stays
   // whole and is judged for what it is.
-  char* field[4] = {};
+  constexpr int kMostFields = kBoardChars + 2;  // one more than the longest form
+  char* field[kMostFields] = {};
   int fields = 0;
   char* rest = nullptr;
-  for (char* word = strtok_r(line, " \t", &rest); word != nullptr && fields < 4;
+  for (char* word = strtok_r(line, " \t", &rest); word != nullptr && fields < kMostFields;
        word = strtok_r(nullptr, " \t", &rest)) {
     field[fields++] = word;
   }
   if (fields == 0) return RecordShape::kEmpty;
-  if (fields != 3 || std::strcmp(field[0], "vask") != 0) return RecordShape::kNotRecord;
-  record->board = field[1];
-  record->tag = field[2];
+  if (field[0][0] == '#') return RecordShape::kComment;
+  record->board = nullptr;
+  record->tag = nullptr;
   record->level = 0;
-  return parse_level_tag(field[2], &record->level) ? RecordShape::kRecord : RecordShape::kBadTag;
+  int first = 0;  // the board's field
+  if (std::strcmp(field[0], "vask") == 0) {
+    if (fields != 2 && fields != 3) return RecordShape::kNotRecord;
+    first = 1;
+  } else if (fields == kBoardChars || fields == kBoardChars + 1) {
+    int numbers[kBoardChars];
+    for (int k = 0; k < kBoardChars; ++k)
+      if (!numbers_field(field[k], &numbers[k])) return RecordShape::kNotRecord;
+    numbers_to_board(numbers, record->numbers_board);
+    record->board = record->numbers_board;
+    first = kBoardChars - 1;  // the tag, if any, follows the sixteenth number
+  } else if (fields > 2) {
+    return RecordShape::kNotRecord;
+  }
+  if (record->board == nullptr) record->board = field[first];
+  if (first + 1 < fields) {
+    record->tag = field[first + 1];
+    if (!parse_tag(record->tag, &record->level)) {
+      // "vask BOARD X" is a record with a bad tag; two other fields are no form at all.
+      return first == 0 ? RecordShape::kNotRecord : RecordShape::kBadTag;
+    }
+  }
+  return RecordShape::kRecord;
 }

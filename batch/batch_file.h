@@ -32,9 +32,9 @@ size_t format_record(char* out, const char* board, int level);
 // nothing was created or changed then.
 bool batch_open(const char* path);
 
-// Adds one record for every node of `list`, head first, whose g equals `level`. The list is
-// only read. A failed write is remembered for batch_close.
-void batch_write_level(const ListCell* list, int16_t level);
+// Adds one record for every node of `list`, head first, whose g equals `level`, and returns how
+// many. The list is only read. A failed write is remembered for batch_close.
+uint64_t batch_write_level(const ListCell* list, int16_t level);
 
 // Writes what is buffered and makes the records the file's content. Returns true when every
 // write, the fsync, the close and the rename succeeded. Otherwise returns false with errno set
@@ -64,23 +64,35 @@ struct RecordLine {
 // dropped).
 bool read_record_line(std::FILE* in, RecordLine* line);
 
-// One record line as vask reads it: "vask BOARD Level_N" with blanks or tabs between the fields.
+// One record line as vask reads it. The fields are separated by blanks or tabs; a line is one of
+//   vask BOARD TAG     a record as puzzles writes it (TAG: Level_N)
+//   vask BOARD         the same without a tag
+//   BOARD [TAG]        a bare board, with or without a tag
+//   N1 ... N16 [TAG]   the numeric form of batch/board_numbers.h (sixteen numbers 0..15)
+// where TAG is "Level_N" or a bare decimal N (the distance the board is said to be at), and
+// a line whose first field starts with '#' is a comment.
 struct BatchRecord {
-  const char* board;  // the second field, not yet checked as a board
-  const char* tag;    // the third field
-  int level;          // N of the tag, when the tag is good
+  const char* board;               // the board field, not yet checked as a board
+  const char* tag;                 // the tag field, nullptr when the line has none
+  int level;                       // N of the tag, when the tag is good
+  char numbers_board[kBoardSize];  // the board of a line in the numeric form (board points here)
 };
 
 enum class RecordShape : uint8_t {
   kEmpty,      // nothing but blanks: skipped
-  kRecord,     // three fields, "vask" first, a good level tag: *record is filled
-  kNotRecord,  // not three fields, or the first is not "vask"
-  kBadTag,     // a record whose third field is not a level tag (record->tag says which)
+  kComment,    // the first field starts with '#': skipped
+  kRecord,     // one of the forms above with a good tag or none: *record is filled
+  kNotRecord,  // none of the forms above
+  kBadTag,     // a record whose tag field is not a tag (record->tag says which)
 };
 
 // Cuts `line` (line end already removed) into its fields in place and judges it. The fields of
-// *record point into `line`.
+// *record point into `line` (or into record->numbers_board).
 RecordShape parse_record_line(char* line, BatchRecord* record);
+
+// Reads a tag: "Level_N" as parse_level_tag does, or a bare N of the same range. Returns false
+// for anything else.
+bool parse_tag(const char* text, int* level);
 
 // Reads a level tag "Level_N" (N decimal, optional '-', within 16 bits) into *level. Returns
 // false for anything else.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "batch/batch_file.h"
 #include "console/filing.h"
 #include "console/status_screen.h"
 #include "engine/exit_status.h"
@@ -28,6 +29,21 @@ void out_of_memory_stop() {
     std::printf("\n*** no heap space ***\n");
     print_statistics();
     std::printf("\n");
+    std::exit(kExitOutOfMemory);
+  }
+  if (stop_mode == StopMode::kPlainGeneration) {
+    const PlainFiling filing =
+        file_puzzles_plain(ctx.closed_list, static_cast<int16_t>(ctx.depth_limit));
+    if (filing.error != 0) {
+      report_filing_failure(filing);
+      std::exit(kExitFileError);
+    }
+    std::fprintf(stderr,
+                 "puzzles: memory ran out in the pass to depth %d; the %llu %s at depth %d "
+                 "reached so far are in %s\n",
+                 static_cast<int>(ctx.depth_limit), static_cast<unsigned long long>(filing.boards),
+                 filing.boards == 1 ? "board" : "boards", static_cast<int>(ctx.depth_limit),
+                 kBatchFileName);
     std::exit(kExitOutOfMemory);
   }
   clear_work_area();

@@ -199,13 +199,28 @@ void quiet_terminal_input() {
   tcsetattr(STDIN_FILENO, TCSANOW, &quiet_terminal);
 }
 
+namespace {
+
+char small_terminal_warning[160];
+
+// At exit: the warning again, below the screen, which drew over the first one.
+void repeat_small_terminal_warning() {
+  std::fflush(stdout);
+  if (isatty(STDERR_FILENO) == 1) std::fputs("\n", stderr);  // the screen's last line is open
+  std::fputs(small_terminal_warning, stderr);
+}
+
+}  // namespace
+
 void warn_if_terminal_smaller(int columns, int rows) {
   if (!output_is_terminal()) return;
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return;
   if (size.ws_col >= columns && size.ws_row >= rows) return;
-  std::fprintf(stderr,
-               "puzzles: the terminal is %dx%d; the screen needs %dx%d and will come out "
-               "garbled\n",
-               size.ws_col, size.ws_row, columns, rows);
+  std::snprintf(small_terminal_warning, sizeof small_terminal_warning,
+                "puzzles: the terminal is %dx%d; the screen needs %dx%d and will come out "
+                "garbled\n",
+                size.ws_col, size.ws_row, columns, rows);
+  std::fputs(small_terminal_warning, stderr);
+  std::atexit(repeat_small_terminal_warning);
 }

@@ -50,6 +50,7 @@ int read_key();
 void quiet_terminal_input();
 
 // When standard output is a terminal smaller than `columns` x `rows`, says so on standard error
-// (the screen drawn there will come out garbled). Otherwise, or when the size can't be learnt,
-// says nothing.
+// (the screen drawn there will come out garbled), and again when the process exits, so that the
+// warning can still be read after the screen has drawn over it. Otherwise, or when the size
+// can't be learnt, says nothing.
 void warn_if_terminal_smaller(int columns, int rows);

@@ -27,6 +27,7 @@
 #include "layers/record_text.h"
 #include "optimal/pattern_tables.h"
 #include "optimal/sampler.h"
+#include "run/output_format.h"
 #include "run/table_options.h"
 
 namespace {
@@ -77,8 +78,11 @@ bool room_at(const std::string& path, uint64_t* room) {
 // The records go through a text buffer to standard output or to a file replaced whole.
 class Output {
  public:
-  Output(const std::string& path, int depth)
-      : to_stdout_(path == "-"), depth_(depth), length_(layers::record_length(depth)) {
+  Output(const std::string& path, int depth, OutputFormat format)
+      : to_stdout_(path == "-"),
+        depth_(depth),
+        length_(layers::record_length(depth)),
+        format_(format) {
     file_.fd = -1;
     file_.temp[0] = '\0';
   }
@@ -90,6 +94,15 @@ class Output {
 
   // Formats and writes the records of `boards`; throws OutputError or std::bad_alloc.
   void write(std::span<const PackedBoard> boards) {
+    if (format_ != OutputFormat::kRecords) {
+      for (size_t at = 0; at < boards.size(); at += kLinesSlice) {
+        lines_.clear();
+        append_exact_lines(boards.subspan(at, std::min(kLinesSlice, boards.size() - at)), depth_,
+                           format_, &lines_);
+        put(lines_.data(), lines_.size());
+      }
+      return;
+    }
     const size_t per_slice = std::max<size_t>(1, layers::text_slice_bytes(depth_) / length_);
     // The buffer grows to the largest slice written so far, never past text_slice_bytes: a
     // sample of a few boards takes a few records' worth, not a whole slice.
@@ -125,6 +138,9 @@ class Output {
   bool committed_ = false;
   int depth_;
   size_t length_;
+  OutputFormat format_;
+  static constexpr size_t kLinesSlice = 1 << 16;  // boards formatted at a time in other formats
+  std::string lines_;
   ReplaceFile file_;
   std::vector<char> text_;
 };
@@ -273,7 +289,7 @@ int run_exact(const PuzzlesOptions& options) {
   tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
                             static_cast<size_t>(threads));
 
-  Output output(options.output, depth);
+  Output output(options.output, depth, options.format);
   if (const int error = output.open(options.output); error != 0) {
     std::fprintf(stderr, "puzzles: cannot open %s: %s\n", options.output.c_str(),
                  std::strerror(error));

@@ -1,5 +1,6 @@
 // The exact-layer run of puzzles: every board at shortest distance D from the goal, or a random
-// sample of them, written as records of Puzzles.dat (layers/record_text.h) in a fixed order.
+// sample of them, written as records of Puzzles.dat (layers/record_text.h), or in another
+// --format (run/output_format.h), in a fixed order.
 // No status screen, no prompt, no key wait.
 //
 // A sample comes from one of two exact methods. Either the layer is searched breadth-first and

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <chrono>
 
+#include "batch/batch_file.h"
 #include "console/filing.h"
+#include "console/memory_stop.h"
 #include "console/status_screen.h"
 #include "console/terminal.h"
 #include "engine/exit_status.h"
@@ -111,5 +114,32 @@ int run_generation() {
 
   run_generation_pass();
   file_puzzles(ctx.closed_list, static_cast<int16_t>(ctx.depth_limit));
+  return kExitOk;
+}
+
+int run_generation_at_depth(int depth, bool quiet) {
+  stop_mode = StopMode::kPlainGeneration;
+  prepare_generation();
+  // The state the interactive run leaves before its pass: the choice board refilled, the
+  // clock started, no meeting, and the empty child slots drawn as '-' (show_status).
+  reset_source_to_choice();
+  ctx.meeting_cell = nullptr;
+  for (StateRecord& slot : ctx.child_slots)
+    if (slot.g == -1) std::memset(slot.board, '-', kBoardChars);
+  ctx.start_time = std::time(nullptr);
+  ctx.depth_limit = static_cast<uint16_t>(depth);
+  const auto start = std::chrono::steady_clock::now();
+  run_generation_pass();
+  const PlainFiling filing = file_puzzles_plain(ctx.closed_list, static_cast<int16_t>(depth));
+  if (filing.error != 0) {
+    report_filing_failure(filing);
+    return kExitFileError;
+  }
+  if (!quiet) {
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::fprintf(stderr, "puzzles: %llu %s at depth %d filed in %s (%.2f s)\n",
+                 static_cast<unsigned long long>(filing.boards),
+                 filing.boards == 1 ? "board" : "boards", depth, kBatchFileName, took.count());
+  }
   return kExitOk;
 }

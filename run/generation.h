@@ -38,3 +38,11 @@ int16_t run_generation_pass();
 // standard error says why; no pass runs and Puzzles.dat is not touched). The other failures end
 // the process on their own paths (file error 1, memory 3, board error 4).
 int run_generation();
+
+// The generation of `depth` without the screen (puzzles --depth N): the same pass and the same
+// Puzzles.dat as typing N at the prompt of run_generation, then, unless `quiet`, one line on
+// stderr saying how many boards were filed. No screen, no prompt, no key wait, nothing on
+// standard output. Returns 0, or 1 when Puzzles.dat could not be opened or written (the reason
+// on stderr; the old file is kept). When memory runs out the process files what it has taken
+// and ends with status 3 (console/memory_stop.h).
+int run_generation_at_depth(int depth, bool quiet);

@@ -1,36 +1,34 @@
 #include "run/optimal_report.h"
 
-#include <tbb/parallel_for.h>
+#include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/exit_status.h"
 #include "engine/packed_board.h"
 #include "optimal/ida_star.h"
-#include "run/record_lines.h"
+#include "run/batch_progress.h"
 #include "run/solve_watch.h"
 
 namespace {
 
-struct Solved {
-  std::string board;
-  bool has_level;
-  int level;
-  int length = 0;
-  std::string moves;
-};
-
 // Solves a board that check_board accepted; such a board always has a solution unless the
 // limits stop the search.
-void solve(Solved* item, const PatternTables* tables, const SolveLimits& limits = {}) {
+void solve(SolvedBoard* item, const PatternTables* tables, const SolveLimits& limits = {}) {
+  const auto start = std::chrono::steady_clock::now();
   const std::optional<OptimalSolution> solution =
       solve_optimal(pack_board(item->board.c_str()), limits, tables);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   item->length = solution ? solution->length : -1;
   item->moves = solution ? solution->moves : std::string();
+  item->nodes = solution ? solution->nodes : 0;
+  item->seconds = took.count();
 }
 
 struct Tally {
@@ -40,83 +38,125 @@ struct Tally {
   long farther = 0;
 };
 
-void print_solved(const Solved& item, Tally* tally) {
-  std::printf("%s", item.board.c_str());
-  if (item.has_level) std::printf(" Level_%d", item.level);
-  std::printf(": %d moves %s", item.length, item.moves.empty() ? "-" : item.moves.c_str());
-  if (item.has_level && item.level != item.length) {
-    std::printf(" (not at its tag: %d moves %s)", std::abs(item.level - item.length),
-                item.level > item.length ? "closer" : "farther");
+const char* moves_word(int count) {
+  return count == 1 ? "move" : "moves";
+}
+
+void print_solved(const SolvedBoard& item, OutputFormat format, Tally* tally) {
+  if (format != OutputFormat::kRecords) {
+    std::fputs(optimal_line(item, format).c_str(), stdout);
+  } else {
+    std::printf("%s", item.board.c_str());
+    if (item.has_tag) std::printf(" Level_%d", item.tag);
+    std::printf(": %d %s %s", item.length, moves_word(item.length),
+                item.moves.empty() ? "-" : item.moves.c_str());
+    if (item.has_tag && item.tag != item.length) {
+      const int off = std::abs(item.tag - item.length);
+      std::printf(" (not at its tag: %d %s %s)", off, moves_word(off),
+                  item.tag > item.length ? "closer" : "farther");
+    }
+    std::printf("\n");
   }
-  std::printf("\n");
   std::fflush(stdout);
   ++tally->read;
-  if (!item.has_level || item.level == item.length) {
+  if (!item.has_tag || item.tag == item.length) {
     ++tally->at_tag;
-  } else if (item.level > item.length) {
+  } else if (item.tag > item.length) {
     ++tally->closer;
   } else {
     ++tally->farther;
   }
 }
 
+// A line of the batch on its way through the pipeline.
+struct Token {
+  BatchItem item;
+  SolvedBoard solved;
+};
+
 }  // namespace
 
-int report_optimal_board(const char* board, bool has_level, int level,
+int report_optimal_board(const char* board, bool has_level, int level, OutputFormat format,
                          const PatternTables* tables, bool quiet) {
-  Solved item{board, has_level, level, 0, {}};
+  SolvedBoard item;
+  item.board = board;
+  item.has_tag = has_level;
+  item.tag = level;
   {
     SolveWatch watch(!quiet, "vask");
     solve(&item, tables, watch.limits());
     if (watch.interrupted()) end_by_interrupt("vask", watch.progress());
   }
   Tally tally;
-  print_solved(item, &tally);
+  print_solved(item, format, &tally);
   return std::ferror(stdout) ? kExitIoError : kExitOk;
 }
 
-int report_optimal_batch(std::FILE* in, int threads, const PatternTables* tables) {
-  int status = kExitOk;
+int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options) {
+  const bool shown = progress_wanted(options.quiet);
+  BatchProgress progress(shown, shown ? inputs->count_lines() : std::nullopt);
+  progress.show();
+  bool bad_line = false;
   Tally tally;
-  tbb::task_arena arena(threads);
-  // Records are solved in groups of a few per thread, so the lines come out in file order
-  // while the threads keep busy.
-  const size_t group = threads == 1 ? 1 : static_cast<size_t>(threads) * 4;
-  std::vector<Solved> pending;
-  bool output_failed = false;
-  auto flush_group = [&] {
-    arena.execute([&] {
-      tbb::parallel_for(size_t{0}, pending.size(), [&](size_t i) { solve(&pending[i], tables); });
-    });
-    for (const Solved& item : pending)
-      print_solved(item, &tally);
-    pending.clear();
-    output_failed = std::ferror(stdout) != 0;
-  };
-  RecordLine line;
-  while (!output_failed && read_record_line(in, &line)) {
-    const char* board = nullptr;
-    int level = 0;
-    switch (judge_record_line(&line, &board, &level)) {
-      case RecordKind::kEmpty:
-        break;
-      case RecordKind::kBad:
-        status = kExitUsage;
-        break;
-      case RecordKind::kRecord:
-        pending.push_back(Solved{board, true, level, 0, {}});
-        if (pending.size() >= group) flush_group();
-        break;
+  std::atomic<bool> output_failed{false};
+  tbb::task_arena arena(options.threads);
+  // Enough lines in flight to keep every thread busy while a slow record holds back the
+  // lines after it.
+  const size_t in_flight = static_cast<size_t>(options.threads) * 4;
+  arena.execute([&] {
+    tbb::parallel_pipeline(
+        in_flight,
+        tbb::make_filter<void, Token*>(
+            tbb::filter_mode::serial_in_order,
+            [&](tbb::flow_control& control) -> Token* {
+              auto token = std::make_unique<Token>();
+              if (output_failed || !inputs->next(&token->item)) {
+                control.stop();
+                return nullptr;
+              }
+              return token.release();
+            }) &
+            tbb::make_filter<Token*, Token*>(tbb::filter_mode::parallel,
+                                             [tables = options.tables](Token* token) {
+                                               if (token->item.kind == BatchItem::Kind::kRecord) {
+                                                 token->solved.board = token->item.board;
+                                                 token->solved.has_tag = token->item.has_tag;
+                                                 token->solved.tag = token->item.level;
+                                                 solve(&token->solved, tables);
+                                               }
+                                               return token;
+                                             }) &
+            tbb::make_filter<Token*, void>(
+                tbb::filter_mode::serial_in_order, [&](Token* raw) {
+                  const std::unique_ptr<Token> token(raw);
+                  if (token->item.kind != BatchItem::Kind::kRecord) {
+                    progress.message(token->item.message);
+                    if (token->item.kind == BatchItem::Kind::kBadLine) {
+                      bad_line = true;
+                      progress.step();
+                    }
+                    return;
+                  }
+                  if (output_failed) return;
+                  progress.before_output();
+                  print_solved(token->solved, options.format, &tally);
+                  progress.after_output();
+                  progress.step();
+                  if (std::ferror(stdout)) output_failed = true;
+                }));
+  });
+  progress.finish();
+  if (!output_failed && !inputs->input_failed()) {
+    char summary[160];
+    std::snprintf(summary, sizeof summary, "Records: %ld read, %ld at their tag, %ld closer, %ld farther\n",
+                  tally.read, tally.at_tag, tally.closer, tally.farther);
+    if (options.format == OutputFormat::kRecords) {
+      std::fputs(summary, stdout);
+    } else if (!options.quiet) {
+      std::fprintf(stderr, "vask: %s", summary);
     }
   }
-  if (!output_failed) flush_group();
-  if (line.read_error != 0) {
-    std::fprintf(stderr, "vask: cannot read standard input: %s\n", std::strerror(line.read_error));
-    status = kExitIoError;
-  }
-  if (!output_failed && line.read_error == 0) {
-    std::printf("Records: %ld read, %ld at their tag, %ld closer, %ld farther\n", tally.read,
-                tally.at_tag, tally.closer, tally.farther);
-  }
-  return output_failed ? kExitIoError : status;
+  if (output_failed) return kExitIoError;
+  if (inputs->input_failed()) return kExitIoError;
+  return bad_line ? kExitUsage : kExitOk;
 }

@@ -1,29 +1,43 @@
 // vask --optimal: the shortest solution of each board, from the IDA* solver of optimal/.
 //
-// One line per board: "BOARD[ Level_N]: L moves MOVES", MOVES being the blank's moves in the
-// letters U, D, L, R of optimal/moves.h ("-" for the solved board). When a tag is given and L
-// differs from N, the line ends with " (not at its tag: K moves closer)" or "... farther". A
-// batch ends with "Records: R read, A at their tag, C closer, F farther", where R counts the
-// records solved (bad lines are reported on stderr and not counted). Every line is flushed when
-// written.
+// In the records format (the default) one line per board: "BOARD[ Level_N]: L moves MOVES"
+// ("1 move" for one),
+// MOVES being the blank's moves in the letters U, D, L, R of optimal/moves.h ("-" for the solved
+// board). When a tag is given and L differs from N, the line ends with " (not at its tag: K
+// moves closer)" or "... farther". A batch ends with "Records: R read, A at their tag, C closer,
+// F farther", where R counts the records solved (bad lines are reported on stderr and not
+// counted). The other formats (run/output_format.h) write their own lines, and a batch's summary
+// goes to stderr instead (not with --quiet). Every line is flushed when written.
 //
 // Nothing here fails but as each function's status says; memory running out throws.
 #pragma once
 
 #include <cstdio>
 
+#include "run/batch_inputs.h"
+#include "run/output_format.h"
+
 struct PatternTables;
 
 // Solves `board` (already checked by check_board) under the bound of `tables` (null: Manhattan
 // distance and linear conflicts) and prints its line. While it runs, its progress shows on a
-// terminal unless `quiet`, and Ctrl-C ends it with a line saying where it was (run/solve_watch.h).
-// Returns kExitOk, or kExitIoError when standard output failed (reported at the program's end).
-int report_optimal_board(const char* board, bool has_level, int level,
+// terminal unless `quiet`, and Ctrl-C ends it with a line saying where it was
+// (run/solve_watch.h). Returns kExitOk, or kExitIoError when standard output failed (reported
+// at the program's end).
+int report_optimal_board(const char* board, bool has_level, int level, OutputFormat format,
                          const PatternTables* tables, bool quiet);
 
-// Solves every record of `in` (read and judged as the batch mode reads them), up to `threads`
-// records at a time with TBB under the bound of `tables`, printing the lines in file order,
-// then the summary (not when `in` could not be read). Returns kExitIoError when `in` could not be read (the reason printed on
-// stderr) or standard output failed, else kExitUsage when a line was bad, else kExitOk. Throws
-// std::bad_alloc when memory runs out.
-int report_optimal_batch(std::FILE* in, int threads, const PatternTables* tables);
+struct OptimalBatchOptions {
+  int threads = 1;                             // records solved at once
+  OutputFormat format = OutputFormat::kRecords;
+  bool quiet = false;                          // no progress, no summary on stderr
+  const PatternTables* tables = nullptr;       // the solver's bound (null: the plain one)
+};
+
+// Solves every record of `inputs`, up to `threads` at a time with TBB. Each line is written as
+// soon as its record and every record before it are solved, so the lines come in input order;
+// bad lines are reported on stderr in the same order. Then the summary (not when an input
+// failed). Progress on stderr when it is a terminal and not quiet. Returns kExitIoError when an
+// input could not be opened or read (the reason printed on stderr) or standard output failed,
+// else kExitUsage when a line was bad, else kExitOk. Throws std::bad_alloc when memory runs out.
+int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options);

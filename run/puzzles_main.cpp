@@ -1,6 +1,8 @@
 // puzzles: generates 15-puzzle instances of one depth into Puzzles.dat. Without arguments it is
-// the interactive run; with them, the exact-layer run of the command line.
+// the interactive run; with --depth N the same run without its screen; with --exact D the
+// exact-layer run of the command line.
 #include <csignal>
+#include <cstring>
 
 #include "console/terminal.h"
 #include "engine/store.h"
@@ -12,10 +14,15 @@ int main(int argc, char** argv) {
   // A write past a file-size limit then fails with EFBIG, and the filing reports it, instead of
   // SIGXFSZ ending the run with the file cut short.
   std::signal(SIGXFSZ, SIG_IGN);
-  if (argc > 1) {
+  // `puzzles --` is the interactive run, as `puzzles` is.
+  if (argc > 1 && !(argc == 2 && std::strcmp(argv[1], "--") == 0)) {
     PuzzlesOptions options;
     const int status = parse_puzzles_options(argc, argv, &options);
-    return status >= 0 ? status : run_exact(options);
+    if (status >= 0) return status;
+    if (options.depth < 0) return run_exact(options);
+    console_init();
+    store_budget_from_machine();
+    return run_generation_at_depth(options.depth, options.quiet);
   }
   console_init();
   store_budget_from_machine();

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <vector>
 
 #include "engine/exit_status.h"
 #include "engine/layer_counts.h"
+#include "run/usage_error.h"
 #include "run/version.h"
 
 namespace {
@@ -42,10 +44,14 @@ int finish_standard_output(int status) {
   return status;
 }
 
-int refuse(const CLI::App& app, const std::string& reason) {
-  std::fprintf(stderr, "puzzles: %s\n%s", reason.c_str(), app.help().c_str());
-  return kExitUsage;
+int refuse(const CLI::App&, const std::string& reason) {
+  return usage_error("puzzles", reason);
 }
+
+const std::vector<std::string> kKnownOptions = {
+    "--help", "--version", "--depth", "--exact",  "--output", "--threads", "--quiet",
+    "--sample", "--seed",  "--method", "--format", "--max-hours", "--tables", "--table-dir",
+    "-h",       "-o",      "-j",       "-q"};
 
 }  // namespace
 
@@ -53,16 +59,22 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
   try {
     CLI::App app(
         "Without options: the interactive run (asks for a depth, writes Puzzles.dat).\n"
+        "With --depth N: the same run at depth N without the screen or the key wait.\n"
         "With --exact D: every board whose shortest solution takes exactly D moves, each once,\n"
         "as records of Puzzles.dat, found by breadth-first search.",
         "puzzles");
-    app.set_version_flag("--version", std::string("puzzles ") + kToolkitVersion);
+    app.set_version_flag("--version", version_line("puzzles"));
+    app.allow_extras();  // unknown options and stray arguments are named in our words below
     app.footer(
         "Exit status: 0 done; 1 Puzzles.dat (or FILE) could not be written, or the depth could\n"
         "not be read; 2 bad command line, or a sample larger than its layer; 3 memory ran out;\n"
         "6 --exact would not fit in memory or on disk, or a sample would take longer than\n"
         "--max-hours.");
-    std::string exact, output, threads, sample, seed, method, hours, tables, table_dir;
+    std::string depth, exact, output, threads, sample, seed, method, format, hours, tables,
+        table_dir;
+    app.add_option("--depth", depth,
+                   "the interactive run's pass at depth N, without the screen (0-80)")
+        ->type_name("N");
     app.add_option("--exact", exact, "write every board exactly D moves from the goal (0-80)")
         ->type_name("D");
     app.add_option("-o,--output", output, "write FILE instead of Puzzles.dat; - is standard output")
@@ -77,6 +89,10 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
                    "how --sample draws: auto (default), layer (from the\n"
                    "breadth-first layer) or rejection (optimal solver)")
         ->type_name("M");
+    app.add_option("--format", format,
+                   "how --exact writes: records (default), lines (BOARD D),\n"
+                   "json (JSON Lines) or numbers (16 numbers, blank 0)")
+        ->type_name("F");
     app.add_option("--max-hours", hours,
                    "refuse samples estimated to take longer (default 1; 0: no limit)")
         ->type_name("H");
@@ -97,13 +113,29 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
       errno = 0;
       return finish_standard_output(app.exit(e));
     } catch (const CLI::ParseError& e) {
-      return refuse(app, e.what());
+      return refuse(app, parse_error_reason(e));
     }
+    const std::string left = leftover_reason(app.remaining(), kKnownOptions);
+    if (!left.empty()) return refuse(app, left);
     uint64_t value = 0;
-    if (exact.empty() && app.count("--exact") == 0) return refuse(app, "--exact D is required");
+    if (app.count("--depth") > 0) {
+      if (app.count("--exact") > 0) return refuse(app, "--depth and --exact exclude each other");
+      if (!parse_number(depth, 0, kMaxDistance, &value))
+        return refuse(app, "--depth needs a depth 0-80, not '" + depth + "'");
+      options->depth = static_cast<int>(value);
+      for (const char* option : {"--output", "--threads", "--sample", "--seed", "--method",
+                                 "--format", "--max-hours", "--tables", "--table-dir"}) {
+        if (app.count(option) > 0) return refuse(app, std::string(option) + " needs --exact");
+      }
+      return -1;
+    }
+    if (app.count("--exact") == 0) return refuse(app, "--exact D or --depth N is required");
     if (!parse_number(exact, 0, kMaxDistance, &value))
       return refuse(app, "--exact needs a distance 0-80, not '" + exact + "'");
     options->exact = static_cast<int>(value);
+    if (app.count("--format") > 0 && !parse_output_format(format, &options->format))
+      return refuse(app, std::string("--format needs ") + kOutputFormatNames + ", not '" + format +
+                             "'");
     if (app.count("--output") > 0) {
       if (output.empty()) return refuse(app, "--output needs a file name");
       options->output = output;
@@ -141,7 +173,8 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
       char* end = nullptr;
       const double h = std::strtod(hours.c_str(), &end);
       if (hours.empty() || *end != '\0' || !(h >= 0) || h > 1e6)
-        return refuse(app, "--max-hours needs a number of hours, 0 for no limit, not '" + hours + "'");
+        return refuse(app, "--max-hours needs a number of hours, 0 for no limit, not '" + hours +
+                               "'");
       options->max_hours = h;
     }
     if (!table_choice_from_environment(&options->tables))

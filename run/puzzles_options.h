@@ -1,5 +1,7 @@
-// The command line of puzzles. Without arguments puzzles is the interactive generation run;
-// with them it is an exact-layer run (run/exact_run.h) or a help or version request.
+// The command line of puzzles. Without arguments (or with `--` alone) puzzles is the interactive
+// generation run; with --depth N it is the same generation without the screen
+// (run/generation.h); with --exact D an exact-layer run (run/exact_run.h); or a help or version
+// request.
 //
 // Nothing here fails: a command line that cannot be used is a status, as parse_puzzles_options
 // says.
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "run/output_format.h"
 #include "run/table_options.h"
 
 // How --sample draws its boards (run/exact_run.h): chosen by depth and count, from the streamed
@@ -15,6 +18,7 @@
 enum class SampleMethod { kAuto, kLayer, kRejection };
 
 struct PuzzlesOptions {
+  int depth = -1;                             // --depth N: 0..80, the generation without screen
   int exact = -1;                             // --exact D: 0..80
   std::string output = "Puzzles.dat";         // -o/--output FILE; "-" is standard output
   int threads = 0;                            // -j/--threads N: 1..1024; 0 = every core
@@ -23,15 +27,16 @@ struct PuzzlesOptions {
   bool seed_given = false;                    // --seed S given
   uint64_t seed = 0;                          // --seed S: any 64-bit value
   SampleMethod method = SampleMethod::kAuto;  // --method: how a sample is drawn
-  double max_hours = 1;                       // --max-hours H: longer samples are refused
-  TableOptions tables;                        // --tables, --table-dir: the solver's bound
+  OutputFormat format = OutputFormat::kRecords;  // --format F of --exact
+  double max_hours = 1;                          // --max-hours H: longer samples are refused
+  TableOptions tables;                           // --tables, --table-dir: the solver's bound
 };
 
-// Parses the arguments of an exact-layer run into *options. Returns -1 when the run should go
-// ahead. Otherwise it has printed what was asked and returns the exit status: 0 after --help
-// (usage on standard output) or --version (1 when standard output could not be written),
-// 2 (kExitUsage) after a bad command line — an unknown
-// option, a stray argument, a missing, malformed or out-of-range number, an option that needs
-// --exact without it — with the reason and the usage on standard error. Reads and writes no
-// file. Throws nothing.
+// Parses the arguments of a --depth or an exact-layer run into *options. Returns -1 when the run
+// should go ahead. Otherwise it has printed what was asked and returns the exit status: 0 after
+// --help (usage on standard output) or --version (1 when standard output could not be written),
+// 2 (kExitUsage) after a bad command line — an unknown option (with a suggestion when one is
+// close), a stray argument, a missing, malformed or out-of-range number, an option that needs
+// --exact without it, --exact with --depth — with one line naming what is wrong and "Try
+// 'puzzles --help'." on standard error. Reads and writes no file. Throws nothing.
 int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options);

@@ -4,37 +4,40 @@
 
 #include "run/solver.h"
 
-RecordKind judge_record_line(RecordLine* line, const char** board, int* level) {
-  const long number = line->number;
+RecordKind judge_record_line(RecordLine* line, const std::string& where, BatchRecord* record,
+                             JudgedRecord* judged) {
+  const std::string at = "vask: " + where + "line " + std::to_string(line->number) + ": ";
   if (line->too_long) {
-    std::fprintf(stderr, "vask: line %ld: too long for a record (over %zu bytes)\n", number,
-                 kMaxRecordLine);
+    judged->message =
+        at + "too long for a record (over " + std::to_string(kMaxRecordLine) + " bytes)\n";
     return RecordKind::kBad;
   }
   if (line->has_nul) {
-    std::fprintf(stderr, "vask: line %ld: holds a NUL byte, not a record\n", number);
+    judged->message = at + "holds a NUL byte, not a record\n";
     return RecordKind::kBad;
   }
-  char where[48];
-  std::snprintf(where, sizeof where, "line %ld: ", number);
   // parse_record_line cuts the line into its fields in place; `shown` keeps it for messages.
-  char shown[sizeof line->text];
-  std::memcpy(shown, line->text, line->length + 1);
-  BatchRecord record;
-  switch (parse_record_line(line->text, &record)) {
+  const std::string shown(line->text, line->length);
+  switch (parse_record_line(line->text, record)) {
     case RecordShape::kEmpty:
-      return RecordKind::kEmpty;  // a line of blanks is an empty line
+    case RecordShape::kComment:
+      return RecordKind::kEmpty;
     case RecordShape::kNotRecord:
-      std::fprintf(stderr, "vask: %snot a record \"vask BOARD Level_N\": %s\n", where, shown);
+      judged->message = at + "not a record \"vask BOARD Level_N\": " + shown + "\n";
       return RecordKind::kBad;
     case RecordShape::kBadTag:
-      std::fprintf(stderr, "vask: %sbad level tag \"%s\" (Level_N expected)\n", where, record.tag);
+      judged->message = at + "bad level tag \"" + record->tag + "\" (Level_N expected)\n";
       return RecordKind::kBad;
     case RecordShape::kRecord:
       break;
   }
-  if (!check_board(where, record.board)) return RecordKind::kBad;
-  *board = record.board;
-  *level = record.level;
+  const std::string refusal = board_refusal(record->board);
+  if (!refusal.empty()) {
+    judged->message = at + refusal + "\n";
+    return RecordKind::kBad;
+  }
+  judged->board = record->board;
+  judged->has_tag = record->tag != nullptr;
+  judged->level = record->level;
   return RecordKind::kRecord;
 }

@@ -1,15 +1,26 @@
-// Judging the record lines of a batch file for vask: the reasons a line is refused, on stderr.
+// Judging the record lines of a batch file for vask: the forms of batch/batch_file.h, the board
+// checks of vask, and the reason a line is refused.
 //
 // Nothing here fails.
 #pragma once
 
+#include <string>
+
 #include "batch/batch_file.h"
 
-// A record line judged: empty (nothing but blanks), bad, or a record whose board passed the
-// checks of vask (board_problem, board_is_solvable).
+// A record line judged: empty (nothing but blanks) or a comment, bad, or a record whose board
+// passed the checks of vask (board_problem, board_is_solvable).
 enum class RecordKind { kEmpty, kBad, kRecord };
 
-// Judges `line` as "vask BOARD Level_N". For a bad line prints why on stderr ("vask: line N:
-// ..."). For a record points *board into line->text (which it cuts into fields) and sets
-// *level.
-RecordKind judge_record_line(RecordLine* line, const char** board, int* level);
+struct JudgedRecord {
+  const char* board = nullptr;  // kRecord: the board, pointing into the line or *record
+  bool has_tag = false;         // kRecord: the line holds a tag
+  int level = 0;                // kRecord: the tag's N
+  std::string message;          // kBad: why, "vask: " `where` "line N: ...\n", for stderr
+};
+
+// Judges `line` in the forms of parse_record_line. `where` names the input in messages ("" for
+// the standard input vask reads by default, else "FILE: "). For a record points judged->board
+// into line->text (which it cuts into fields) or into *record.
+RecordKind judge_record_line(RecordLine* line, const std::string& where, BatchRecord* record,
+                             JudgedRecord* judged);

@@ -1,5 +1,6 @@
 #include "run/solver.h"
 
+#include <sys/stat.h>
 #include <tbb/info.h>
 
 #include <cerrno>
@@ -21,16 +22,23 @@
 #include "optimal/pattern_file.h"
 #include "run/optimal_report.h"
 #include "run/table_options.h"
-#include "run/record_lines.h"
+#include "run/batch_progress.h"
+#include "run/usage_error.h"
 #include "run/vask_options.h"
 
-bool check_board(const char* where, const char* board) {
+std::string board_refusal(const char* board) {
   const char* problem = board_problem(board);
   if (problem == nullptr && !board_is_solvable(board)) {
     problem = "no chain of moves connects it with the goal (the other parity)";
   }
-  if (problem == nullptr) return true;
-  std::fprintf(stderr, "vask: %sbad board \"%s\": %s\n", where, board, problem);
+  if (problem == nullptr) return "";
+  return std::string("bad board \"") + board + "\": " + problem;
+}
+
+bool check_board(const char* where, const char* board) {
+  const std::string refusal = board_refusal(board);
+  if (refusal.empty()) return true;
+  std::fprintf(stderr, "vask: %s%s\n", where, refusal.c_str());
   return false;
 }
 
@@ -73,25 +81,32 @@ int solve_and_report(const char* board, bool has_level, int level) {
   return step == 0 ? kExitNoConnection : kExitOk;
 }
 
-int solve_batch(std::FILE* in) {
+int solve_batch(BatchInputs* inputs, bool quiet) {
+  const bool shown = progress_wanted(quiet);
+  BatchProgress progress(shown, shown ? inputs->count_lines() : std::nullopt);
+  progress.show();
   int status = kExitOk;
-  RecordLine line;
-  while (read_record_line(in, &line)) {
-    const char* board = nullptr;
-    int level = 0;
-    const RecordKind kind = judge_record_line(&line, &board, &level);
-    if (kind == RecordKind::kBad) {
-      status = kExitUsage;
-    } else if (kind == RecordKind::kRecord &&
-               solve_and_report(board, true, level) == kExitNoConnection && status == kExitOk) {
+  BatchItem item;
+  while (inputs->next(&item)) {
+    if (item.kind != BatchItem::Kind::kRecord) {
+      progress.message(item.message);
+      if (item.kind == BatchItem::Kind::kBadLine) {
+        status = status == kExitIoError ? status : kExitUsage;
+        progress.step();
+      }
+      continue;
+    }
+    progress.before_output();
+    if (solve_and_report(item.board.c_str(), item.has_tag, item.level) == kExitNoConnection &&
+        status == kExitOk) {
       status = kExitNoConnection;
     }
-    if (std::ferror(stdout)) return kExitIoError;  // the reports are lost: stop
+    progress.after_output();
+    progress.step();
+    if (std::ferror(stdout)) break;  // the reports are lost: stop
   }
-  if (line.read_error != 0) {
-    std::fprintf(stderr, "vask: cannot read standard input: %s\n", std::strerror(line.read_error));
-    return kExitIoError;
-  }
+  progress.finish();
+  if (std::ferror(stdout) || inputs->input_failed()) return kExitIoError;
   return status;
 }
 
@@ -115,10 +130,21 @@ int finish_output(int status) {
 
 namespace {
 
+// True when the first argument is a board rather than a file: of board shape, or naming no
+// file while holding nothing but board characters (a board mistyped, which its refusal explains).
+bool names_a_board(const std::string& arg) {
+  if (board_shaped(arg.c_str())) return true;
+  if (arg == "-") return false;
+  struct stat st;
+  if (stat(arg.c_str(), &st) == 0) return false;
+  return arg.find_first_not_of("0123456789ABCDEFabcdef-") == std::string::npos;
+}
+
+// The program once its options are read.
 // vask --build-tables: obtains the tables (building what is missing or damaged) and prints the
-// path of each file, or says why they could not be kept. Status 0 when the split asked for is
-// in its folder, else kExitOutOfMemory (the tables could not be built) or kExitIoError (they
-// could not be kept).
+// path of each file. Status 0 when the split asked for is in its folder, else
+// kExitOutOfMemory (the tables could not be built) or kExitIoError (they could not be kept;
+// obtain_pattern_tables has said why).
 int build_tables(const VaskOptions& options) {
   TableOptions choice = options.tables;
   choice.use = true;
@@ -128,13 +154,12 @@ int build_tables(const VaskOptions& options) {
   TableRequest request;
   request.dir = choice.dir;
   const std::string dir = table_dir(request);
-  if (!pattern_tables_kept(choice.split, dir)) return kExitIoError;  // said when keeping failed
+  if (!pattern_tables_kept(choice.split, dir)) return kExitIoError;
   for (const PatternTable& table : tables->tables)
     std::printf("%s/%s\n", dir.c_str(), pattern_file_name(table.group).c_str());
   return kExitOk;
 }
 
-// The program once its options are read.
 int run_with_options(const VaskOptions& options) {
   if (options.help) {
     print_usage(stdout);
@@ -146,32 +171,31 @@ int run_with_options(const VaskOptions& options) {
   }
   if (options.build_tables) return build_tables(options);
   const std::vector<std::string>& args = options.positional;
-  std::unique_ptr<const PatternTables> tables;
+  const int threads = options.threads > 0 ? options.threads : tbb::info::default_concurrency();
   // The tables are had before the first board is read, so their build never holds up a line.
+  std::unique_ptr<const PatternTables> tables;
   auto get_tables = [&] {
     tables = tables_for_run(options.tables, "vask", tbb::info::default_concurrency(),
                             options.quiet);
   };
-  if (args.empty()) {
-    if (!options.optimal) return solve_batch(stdin);
+  if (args.empty() || !names_a_board(args[0])) {
+    BatchInputs inputs(args);
+    if (!options.optimal) return solve_batch(&inputs, options.quiet);
     get_tables();
-    return report_optimal_batch(stdin, options.threads, tables.get());
+    return report_optimal_batch(
+        &inputs, OptimalBatchOptions{threads, options.format, options.quiet, tables.get()});
   }
-  if (args.size() > 2) {
-    std::fputs("vask: too many arguments\n", stderr);
-    print_usage(stderr);
-    return kExitUsage;
-  }
+  if (args.size() > 2) return usage_error("vask", "too many arguments after the board");
   int level = 0;
-  if (args.size() == 2 && !parse_level_tag(args[1].c_str(), &level)) {
+  if (args.size() == 2 && !parse_tag(args[1].c_str(), &level)) {
     std::fprintf(stderr, "vask: bad level tag \"%s\" (Level_N expected)\n", args[1].c_str());
     return kExitUsage;
   }
   if (!check_board("", args[0].c_str())) return kExitUsage;
   if (options.optimal) {
     get_tables();
-    return report_optimal_board(args[0].c_str(), args.size() == 2, level, tables.get(),
-                                options.quiet);
+    return report_optimal_board(args[0].c_str(), args.size() == 2, level, options.format,
+                                tables.get(), options.quiet);
   }
   return solve_and_report(args[0].c_str(), args.size() == 2, level);
 }

@@ -5,9 +5,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
-// Checks a board for solving (board_problem, then board_is_solvable). When it is refused,
-// prints "vask: " `where` "bad board ..." with the reason on stderr and returns false.
+#include "run/batch_inputs.h"
+
+// Why a board cannot be solved ("bad board \"B\": reason", from board_problem, then
+// board_is_solvable), or "" when it can.
+std::string board_refusal(const char* board);
+
+// Checks a board for solving as board_refusal does. When it is refused, prints "vask: " `where`
+// and the refusal on stderr and returns false.
 bool check_board(const char* where, const char* board);
 
 // Readies a solve of `board`: recycles every node of earlier solves (reset_search(1)), puts the
@@ -22,13 +29,14 @@ void prepare_solve(const char* board);
 // connected, 5 when not; ends the process with status 3 when memory runs out.
 int solve_and_report(const char* board, bool has_level, int level);
 
-// Solves every record line of `in` ("vask BOARD Level_N", CR LF or LF, empty lines skipped;
-// read by run/record_lines.h), each from a fresh search state. A bad line is reported on stderr
-// with its number and skipped. Stops when standard output fails. Returns 1 when `in` could not
-// be read (the reason printed on stderr) or standard output failed, else 2 when a line was bad,
-// else 5 when a board found no connection, else 0; a board that runs out of memory ends the
-// process with status 3, as in solve_and_report.
-int solve_batch(std::FILE* in);
+// Solves every record of `inputs` (the line forms of batch/batch_file.h, CR LF or LF, empty
+// lines and comments skipped), each from a fresh search state. A bad line is reported on stderr
+// with its input and number and skipped; an input that cannot be opened or read is reported and
+// the next one read. Stops when standard output fails. Progress on stderr when it is a terminal
+// and not `quiet`. Returns 1 when an input could not be opened or read or standard output
+// failed, else 2 when a line was bad, else 5 when a board found no connection, else 0; a board
+// that runs out of memory ends the process with status 3, as in solve_and_report.
+int solve_batch(BatchInputs* inputs, bool quiet);
 
 // Flushes and closes standard output. When that fails, or an earlier write failed, prints
 // "vask: cannot write standard output" with the reason on stderr and returns 1; otherwise
@@ -36,6 +44,8 @@ int solve_batch(std::FILE* in);
 int finish_output(int status);
 
 // The whole program (options in run/vask_options.h): `vask BOARD [Level_N]`, `vask` (records
-// from standard input), `vask --optimal ...`, `vask --help` or `vask --version`. Returns the exit
-// status, after finish_output.
+// from standard input), `vask FILE...`, `vask --optimal ...`, `vask --help` or `vask --version`.
+// An argument of board shape is a board; so is one that names no file and holds only board
+// characters (its refusal then says what is wrong with it as a board); any other argument is a
+// file. Returns the exit status, after finish_output.
 int run_vask(int argc, char** argv);

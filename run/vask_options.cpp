@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/search_context.h"
+#include "run/usage_error.h"
 #include "run/version.h"
 
 namespace {
@@ -14,9 +15,48 @@ namespace {
 // it, so CLI11 takes the argument as a positional one.
 constexpr char kBlankStandIn = '\x01';
 
-// True for an argument of board shape: 16 characters, each a tile or the blank. Such an argument
-// is always a board, even when the blank comes first and it starts with '-' ("-B2716A35984DEFC"
-// is the record of a board 20 moves away), so a record's line still works as vask's command.
+constexpr char kUsage[] =
+    "usage: vask BOARD [Level_N]   solve one board\n"
+    "       vask < Puzzles.dat     solve every record \"vask BOARD Level_N\" of a batch file\n"
+    "       vask FILE...           solve every record of the files (- is standard input)\n"
+    "       vask --help            show this text\n"
+    "       vask --optimal [-j N] [--format F] BOARD [Level_N]   shortest solution of one board\n"
+    "       vask --optimal [-j N] [--format F] [FILE...]   shortest solution of every record,\n"
+    "                                               with the records not at their level tag\n"
+    "       vask --build-tables    build the pattern tables of --optimal now, print where\n"
+    "       vask --version         show the version\n"
+    "Options: -h, --help; --version; --optimal; -j, --threads N (records of an --optimal\n"
+    "batch solved at once, every core by default); --format F (records, lines, json or\n"
+    "numbers; with --optimal); -q, --quiet (no progress on a terminal); --tables T (the\n"
+    "bound of --optimal: 7-8 pattern tables by default, 6-6-3, 5-5-5, or none for Manhattan\n"
+    "distance and linear conflicts); --table-dir DIR (where the tables are kept; default\n"
+    "$PUZZLES_TABLE_DIR, else $XDG_CACHE_HOME/puzzles, else ~/.cache/puzzles); -- ends the\n"
+    "options.\n"
+    "An argument of board shape is always a board, even when it starts with the blank '-'.\n"
+    "BOARD is 16 characters, row by row: the tiles 1-9 and A-F and the blank '-', each once;\n"
+    "the goal is 123456789ABCDEF-. A batch line is \"vask BOARD Level_N\", \"vask BOARD\",\n"
+    "\"BOARD\", \"BOARD N\" or sixteen numbers 0-15 (the blank 0, goal 0 1 ... 15) and an\n"
+    "optional N; lines starting with # are comments. A line holds at most 255 bytes.\n"
+    "--optimal prints \"BOARD [Level_N]: L moves MOVES\", MOVES the blank's moves U D L R.\n"
+    "Exit status: 0 all solved, 1 an input or standard output failed, 2 bad use or input,\n"
+    "3 out of memory, 5 no connection found.\n";
+
+const std::vector<std::string> kKnownOptions = {
+    "--help",  "--version", "--optimal",      "--threads", "--format", "--quiet",
+    "--tables", "--table-dir", "--build-tables", "-h",      "-j",       "-q"};
+
+// A decimal count within [low, high].
+bool parse_count(const std::string& text, int low, int high, int* value) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const int v = std::stoi(text);
+  if (v < low || v > high) return false;
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
 bool board_shaped(const char* arg) {
   if (std::strlen(arg) != static_cast<size_t>(kBoardChars)) return false;
   for (const char* c = arg; *c != '\0'; ++c)
@@ -24,55 +64,29 @@ bool board_shaped(const char* arg) {
   return true;
 }
 
-constexpr char kUsage[] =
-    "usage: vask BOARD [Level_N]   solve one board\n"
-    "       vask < Puzzles.dat     solve every record \"vask BOARD Level_N\" of a batch file\n"
-    "       vask --help            show this text\n"
-    "       vask --optimal [-j N] BOARD [Level_N]   shortest solution of one board\n"
-    "       vask --optimal [-j N] < Puzzles.dat     shortest solution of every record, with\n"
-    "                                               the records not at their level tag\n"
-    "       vask --build-tables    build the pattern tables of --optimal now, print where\n"
-    "       vask --version         show the version\n"
-    "Options: -h, --help; --version; --optimal; -j, --threads N (records of an --optimal\n"
-    "batch solved at once, 1 by default); -q, --quiet (no progress on stderr); --tables T\n"
-    "(the bound of --optimal: 7-8 pattern tables by default, 6-6-3, 5-5-5, or none for\n"
-    "Manhattan distance and linear conflicts); --table-dir DIR (where the tables are kept; default\n"
-    "$PUZZLES_TABLE_DIR, else $XDG_CACHE_HOME/puzzles, else ~/.cache/puzzles);\n"
-    "-- ends the options. An argument of board shape is\n"
-    "always a board, even when it starts with the blank '-'.\n"
-    "BOARD is 16 characters, row by row: the tiles 1-9 and A-F and the blank '-', each once;\n"
-    "the goal is 123456789ABCDEF-. A record line holds at most 255 bytes before its line feed.\n"
-    "--optimal prints \"BOARD [Level_N]: L moves MOVES\", MOVES the blank's moves U D L R.\n"
-    "Exit status: 0 all solved, 1 standard input or output failed, 2 bad use or input,\n"
-    "3 out of memory, 5 no connection found.\n";
-
-}  // namespace
-
 void print_usage(std::FILE* out) {
   std::fputs(kUsage, out);
 }
 
 void print_version(std::FILE* out) {
-  std::fprintf(out, "vask (puzzles) %s\n", kToolkitVersion);
+  std::fprintf(out, "%s\n", version_line("vask").c_str());
 }
 
 bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   CLI::App app("vask", "vask");
   app.set_help_flag();  // the usage text is vask's own, printed by the caller
+  app.allow_extras();   // unknown options are named in our words below
   app.add_flag("-h,--help", options->help);
   app.add_flag("--version", options->version);
-  CLI::Option* optimal = app.add_flag("--optimal", options->optimal);
-  app.add_option("-j,--threads", options->threads)->check(CLI::Range(1, 1024))->needs(optimal);
+  app.add_flag("--optimal", options->optimal);
   app.add_flag("-q,--quiet", options->quiet);
-  CLI::Option* build = app.add_flag("--build-tables", options->build_tables);
-  std::string tables;
-  CLI::Option* choice = app.add_option("--tables", tables)->check([](const std::string& text) {
-    TableOptions ignored;
-    return parse_table_choice(text, &ignored) ? std::string()
-                                              : "--tables needs 7-8, 6-6-3, 5-5-5 or none, not '" + text + "'";
-  });
-  CLI::Option* dir = app.add_option("--table-dir", options->tables.dir);
-  build->excludes(optimal);
+  std::string threads, format;
+  app.add_option("-j,--threads", threads);
+  app.add_option("--format", format);
+  app.add_flag("--build-tables", options->build_tables);
+  std::string tables, table_dir;
+  app.add_option("--tables", tables);
+  app.add_option("--table-dir", table_dir);
   app.add_option("arguments", options->positional);
   std::vector<std::string> args(argv, argv + argc);
   std::vector<char*> shown;
@@ -80,22 +94,46 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
     if (&arg != &args[0] && arg[0] == '-' && board_shaped(arg.c_str())) arg[0] = kBlankStandIn;
     shown.push_back(arg.data());
   }
+  const auto refuse = [](const std::string& reason) {
+    std::string text = reason;  // names the argument as the user typed it
+    for (char& c : text)
+      if (c == kBlankStandIn) c = '-';
+    usage_error("vask", text);
+    return false;
+  };
   try {
     app.parse(argc, shown.data());
-    if (!table_choice_from_environment(&options->tables))
-      throw CLI::ValidationError("PUZZLES_TABLES needs 7-8, 6-6-3, 5-5-5 or none");
-    if (!tables.empty()) parse_table_choice(tables, &options->tables);
-    if ((choice->count() > 0 || dir->count() > 0) && !options->optimal && !options->build_tables)
-      throw CLI::ValidationError("--tables and --table-dir need --optimal or --build-tables");
-    for (std::string& arg : options->positional)
-      if (!arg.empty() && arg[0] == kBlankStandIn) arg[0] = '-';
   } catch (const CLI::ParseError& error) {
-    std::string reason = error.what();  // names the argument as the user typed it
-    for (char& c : reason)
-      if (c == kBlankStandIn) c = '-';
-    std::fprintf(stderr, "vask: %s\n", reason.c_str());
-    print_usage(stderr);
-    return false;
+    return refuse(parse_error_reason(error));
+  }
+  for (std::string& arg : options->positional)
+    if (!arg.empty() && arg[0] == kBlankStandIn) arg[0] = '-';
+  const std::string left = leftover_reason(app.remaining(), kKnownOptions);
+  if (!left.empty()) return refuse(left);
+  if (app.count("--threads") > 0) {
+    if (!options->optimal) return refuse("--threads needs --optimal");
+    if (!parse_count(threads, 1, 1024, &options->threads))
+      return refuse("--threads needs a count 1-1024, not '" + threads + "'");
+  }
+  if (app.count("--format") > 0) {
+    if (!options->optimal) return refuse("--format needs --optimal");
+    if (!parse_output_format(format, &options->format))
+      return refuse(std::string("--format needs ") + kOutputFormatNames + ", not '" + format + "'");
+  }
+  if (options->build_tables && options->optimal)
+    return refuse("--build-tables does not go with --optimal");
+  if (!table_choice_from_environment(&options->tables))
+    return refuse("PUZZLES_TABLES needs 7-8, 6-6-3, 5-5-5 or none");
+  const bool tabled = options->optimal || options->build_tables;
+  if (app.count("--tables") > 0) {
+    if (!tabled) return refuse("--tables needs --optimal or --build-tables");
+    if (!parse_table_choice(tables, &options->tables))
+      return refuse("--tables needs 7-8, 6-6-3, 5-5-5 or none, not '" + tables + "'");
+  }
+  if (app.count("--table-dir") > 0) {
+    if (!tabled) return refuse("--table-dir needs --optimal or --build-tables");
+    if (table_dir.empty()) return refuse("--table-dir needs a folder");
+    options->tables.dir = table_dir;
   }
   return true;
 }

@@ -1,10 +1,11 @@
 // vask's command line, read with CLI11.
 //
-//   vask [--optimal] [-j N] [-q] [--tables T] [--table-dir DIR] [--] [BOARD [Level_N]]
+//   vask [-q] [BOARD [TAG] | FILE...]
+//   vask --optimal [-j N] [--format F] [-q] [--tables T] [--table-dir DIR] [BOARD [TAG] | FILE...]
 //   vask --build-tables [--tables T] [--table-dir DIR]
 //   vask -h | --help        vask --version
 //
-// `--` ends the options, so that a board starting with '-' can follow it.
+// `--` ends the options, so that a board or file starting with '-' can follow it.
 //
 // Nothing here fails unless marked.
 #pragma once
@@ -13,17 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "run/output_format.h"
 #include "run/table_options.h"
 
 struct VaskOptions {
   bool help = false;
   bool version = false;
   bool optimal = false;
-  int threads = 1;                      // -j: records of an --optimal batch solved at once
-  bool quiet = false;                   // -q: no progress on stderr
-  bool build_tables = false;            // --build-tables: make the tables ready, say where
-  TableOptions tables;                  // --tables, --table-dir
-  std::vector<std::string> positional;  // BOARD and Level_N, as given (any number)
+  bool quiet = false;                           // -q: no progress lines, no summary on stderr
+  int threads = 0;                              // -j: records solved at once; 0 = every core
+  OutputFormat format = OutputFormat::kRecords;  // --format of --optimal
+  bool build_tables = false;                    // --build-tables: make them ready, say where
+  TableOptions tables;                          // --tables, --table-dir (and $PUZZLES_TABLES)
+  std::vector<std::string> positional;          // BOARD and TAG, or FILEs, as given
 };
 
 // The usage text (the text of --help).
@@ -32,7 +35,13 @@ void print_usage(std::FILE* out);
 // The version line of --version.
 void print_version(std::FILE* out);
 
-// Reads argv into *options. On an unknown option, a bad option value or a missing one, prints
-// "vask: " and the reason, then the usage text, on stderr and returns false.
+// True for an argument of board shape: 16 characters, each a tile or the blank. Such an
+// argument is always a board, never an option or a file.
+bool board_shaped(const char* arg);
+
+// Reads argv into *options. On a bad command line (an unknown option, with a suggestion when
+// one is close; a missing or bad value; an option that needs --optimal without it; a bad
+// $PUZZLES_TABLES) prints
+// "vask: " and the reason, then "Try 'vask --help'.", on stderr and returns false.
 // Does not judge the positional arguments.
 bool parse_vask_options(int argc, char** argv, VaskOptions* options);

@@ -2,7 +2,8 @@
 # Installs, through apt-get, the Debian packages one goal of this project needs, and only those
 # of them that are missing. Usage: scripts/install-deps.sh GOAL, where GOAL is
 #   run     build the programs: cmake make g++, and the libraries they link (CLI11, TBB)
-#   test    run's, plus GoogleTest and the tools the end-to-end tests drive (tmux, prlimit)
+#   test    run's, plus GoogleTest and the tools the end-to-end tests drive (tmux, prlimit and
+#           script from util-linux, python3 for reading JSON)
 #   check   test's (the sanitizers come with g++)
 #   bench   run's, plus Google Benchmark
 #   format  clang-format
@@ -10,7 +11,7 @@
 set -euo pipefail
 
 run=(cmake make g++ libcli11-dev libtbb-dev)
-test=("${run[@]}" libgtest-dev tmux util-linux)
+test=("${run[@]}" libgtest-dev tmux util-linux python3)
 bench=("${run[@]}" libbenchmark-dev)
 format=(clang-format)
 

@@ -110,7 +110,8 @@ TEST(ExactRun, SampleIsRepeatableAndEveryBoardIsAtTheDistance) {
   EXPECT_EQ(one.out, four.out);
   const std::vector<std::string> boards = boards_of(one.out, 12);
   const std::set<std::string> chosen(boards.begin(), boards.end());
-  EXPECT_EQ(chosen.size(), 300u);
+  EXPECT_EQ(boards.size(), 300u);
+  EXPECT_EQ(chosen.size(), boards.size());
   const std::set<std::string> layer = plain_layer(12);
   for (const std::string& b : chosen)
     EXPECT_TRUE(layer.count(b)) << b;
@@ -139,7 +140,8 @@ TEST(ExactRun, DeepSampleIsRepeatableAndExact) {
   ASSERT_EQ(one.status, 0) << one.err;
   EXPECT_EQ(one.out, four.out);
   const std::vector<std::string> boards = boards_of(one.out, 34);
-  EXPECT_EQ(std::set<std::string>(boards.begin(), boards.end()).size(), 12u);
+  EXPECT_EQ(boards.size(), 12u);
+  EXPECT_EQ(std::set<std::string>(boards.begin(), boards.end()).size(), boards.size());
   const ProgramRun judged = run_program(VASK_BIN, {"--optimal"}, one.out, RunOptions{dir, 0});
   EXPECT_EQ(judged.status, 0) << judged.err;
   EXPECT_NE(judged.out.find("Records: 12 read, 12 at their tag, 0 closer, 0 farther"),
@@ -164,7 +166,8 @@ TEST(ExactRun, MethodChoosesHowASampleIsDrawn) {
   const std::string by_rejection = sample("22", "rejection");
   EXPECT_NE(by_rejection, by_default);  // another exact sample (equal by 1 chance in 10^30)
   const std::vector<std::string> boards = boards_of(by_rejection, 22);
-  EXPECT_EQ(std::set<std::string>(boards.begin(), boards.end()).size(), 6u);
+  EXPECT_EQ(boards.size(), 6u);
+  EXPECT_EQ(std::set<std::string>(boards.begin(), boards.end()).size(), boards.size());
   const ProgramRun judged = run_program(VASK_BIN, {"--optimal"}, by_rejection, RunOptions{dir, 0});
   EXPECT_NE(judged.out.find("Records: 6 read, 6 at their tag"), std::string::npos) << judged.out;
 
@@ -183,31 +186,60 @@ TEST(ExactRun, SampleOfTheWholeLayerIsTheLayer) {
   EXPECT_EQ(std::set<std::string>(boards.begin(), boards.end()), plain_layer(7));
 }
 
-// Bad command lines: status 2 with the usage on stderr, before anything is read or written.
-class ExactRunUsage : public testing::TestWithParam<std::vector<std::string>> {};
+// Bad command lines: status 2, one line naming what is wrong and one pointing at --help on
+// stderr, before anything is read or written.
+struct UsageCase {
+  std::vector<std::string> args;
+  std::string reason;
+};
 
-TEST_P(ExactRunUsage, RefusedWithTheUsageAndNoFile) {
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  for (const std::string& a : c.args)
+    *os << a << ' ';
+}
+
+class ExactRunUsage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(ExactRunUsage, RefusedInOneLineAndNoFile) {
   const std::string dir = new_temp_dir();
-  const ProgramRun run = puzzles(dir, GetParam());
+  const ProgramRun run = puzzles(dir, GetParam().args);
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("Usage: puzzles"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err, "puzzles: " + GetParam().reason + "\nTry 'puzzles --help'.\n");
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(folder_names(dir).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BadLines, ExactRunUsage,
-    testing::Values(std::vector<std::string>{"--exact"}, std::vector<std::string>{"--exact", "-1"},
-                    std::vector<std::string>{"--exact=-1"},
-                    std::vector<std::string>{"--exact", "81"},
-                    std::vector<std::string>{"--exact", "7x"}, std::vector<std::string>{"--bogus"},
-                    std::vector<std::string>{"--exact", "3", "stray"},
-                    std::vector<std::string>{"-o", "out.dat"},
-                    std::vector<std::string>{"--exact", "3", "-j", "0"},
-                    std::vector<std::string>{"--exact", "3", "--sample", "0"},
-                    std::vector<std::string>{"--exact", "3", "--seed", "1"},
-                    std::vector<std::string>{"--exact", "3", "--method", "layer"},
-                    std::vector<std::string>{"--exact", "3", "--sample", "2", "--method", "bfs"}));
+    testing::Values(
+        UsageCase{{"--exact"}, "option '--exact' needs a value"},
+        UsageCase{{"--exact", "-1"}, "--exact needs a distance 0-80, not '-1'"},
+        UsageCase{{"--exact=-1"}, "--exact needs a distance 0-80, not '-1'"},
+        UsageCase{{"--exact", "81"}, "--exact needs a distance 0-80, not '81'"},
+        UsageCase{{"--exact", "7x"}, "--exact needs a distance 0-80, not '7x'"},
+        UsageCase{{"--exact", "3", "--exact", "4"}, "option '--exact' given twice"},
+        UsageCase{{"--exact", "3", "--quiet=abc"}, "option '--quiet' takes no value"},
+        UsageCase{{"--bogus"}, "unknown option '--bogus'"},
+        UsageCase{{"--exat", "3"}, "unknown option '--exat'; did you mean '--exact'?"},
+        UsageCase{{"--exact", "3", "--smaple=4"},
+                  "unknown option '--smaple'; did you mean '--sample'?"},
+        UsageCase{{"--dpeth", "3"}, "unknown option '--dpeth'; did you mean '--depth'?"},
+        UsageCase{{"--exact", "3", "stray"}, "unexpected argument 'stray'"},
+        UsageCase{{"--", "--exact", "3"}, "unexpected argument '--exact'"},
+        UsageCase{{"-o", "out.dat"}, "--exact D or --depth N is required"},
+        UsageCase{{"--exact", "3", "-j", "0"}, "--threads needs a count 1-1024, not '0'"},
+        UsageCase{{"--exact", "3", "--sample", "0"},
+                  "--sample needs a count of at least 1, not '0'"},
+        UsageCase{{"--exact", "3", "--seed", "1"}, "--seed needs --sample"},
+        UsageCase{{"--exact", "3", "--method", "layer"}, "--method needs --sample"},
+        UsageCase{{"--exact", "3", "--sample", "2", "--method", "bfs"},
+                  "--method needs auto, layer or rejection, not 'bfs'"},
+        UsageCase{{"--exact", "3", "--format", "csv"},
+                  "--format needs records, lines, json or numbers, not 'csv'"},
+        UsageCase{{"--depth", "81"}, "--depth needs a depth 0-80, not '81'"},
+        UsageCase{{"--depth", "3", "--exact", "3"}, "--depth and --exact exclude each other"},
+        UsageCase{{"--depth", "3", "-o", "x.dat"}, "--output needs --exact"},
+        UsageCase{{"--depth", "3", "--format", "lines"}, "--format needs --exact"}));
 
 TEST(ExactRun, HelpAndVersionWriteNoFile) {
   const std::string dir = new_temp_dir();
@@ -216,7 +248,11 @@ TEST(ExactRun, HelpAndVersionWriteNoFile) {
   EXPECT_NE(help.out.find("--exact D"), std::string::npos) << help.out;
   const ProgramRun version = puzzles(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("puzzles ", 0), 0u) << version.out;
+  // Both programs say their version in one format.
+  const ProgramRun vask_version = run_program(VASK_BIN, {"--version"}, "", RunOptions{dir, 0});
+  EXPECT_EQ(vask_version.status, 0);
+  EXPECT_EQ(version.out.rfind("puzzles (puzzles toolkit) ", 0), 0u) << version.out;
+  EXPECT_EQ("puzzles" + vask_version.out.substr(4), version.out);
   EXPECT_TRUE(folder_names(dir).empty());
 
   // What they print must reach standard output, or the status says it did not.

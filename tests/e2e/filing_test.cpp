@@ -48,6 +48,7 @@ struct FailureCase {
   void (*prepare)(const std::string& dir);
   uint64_t file_size_limit;  // RLIMIT_FSIZE of the run, 0 for none
   const char* message;       // the end of the screen text
+  const char* reason;        // what stderr says, after "puzzles: cannot "
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -72,7 +73,23 @@ TEST_P(FilingFailure, ReportsAndLeavesTheFolderAsItWas) {
   const std::string message = c.message;
   ASSERT_GE(run.out.size(), message.size());
   EXPECT_EQ(run.out.substr(run.out.size() - message.size()), message);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, std::string("puzzles: cannot ") + c.reason + "\n");
+  EXPECT_EQ(folder_state(dir), before);
+}
+
+// --depth files the same way, without the screen: the reason on stderr alone.
+TEST_P(FilingFailure, WithoutTheScreenTheReasonAlone) {
+  const FailureCase& c = GetParam();
+  const std::string dir = new_temp_dir();
+  c.prepare(dir);
+  const std::set<std::string> before = folder_state(dir);
+  const ProgramRun run =
+      run_program(PUZZLES_BIN, {"--depth", "13"}, "",
+                  RunOptions{.dir = dir, .file_size_limit_bytes = c.file_size_limit});
+  chmod(dir.c_str(), 0755);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, std::string("puzzles: cannot ") + c.reason + "\n");
   EXPECT_EQ(folder_state(dir), before);
 }
 
@@ -82,36 +99,42 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const std::string& dir) {
                                   write_file(dir + "/Puzzles.dat", kOldFile);
                                 },
-                                100000, kWriteError},
+                                100000, kWriteError,
+                                "write Puzzles.dat: File too large"},
                     FailureCase{"LinkToAFullDevice",
                                 [](const std::string& dir) {
                                   ASSERT_EQ(symlink("/dev/full", (dir + "/Puzzles.dat").c_str()),
                                             0);
                                 },
-                                0, kWriteError},
+                                0, kWriteError,
+                                "write Puzzles.dat: No space left on device"},
                     FailureCase{"FolderOfThatName",
                                 [](const std::string& dir) {
                                   ASSERT_EQ(mkdir((dir + "/Puzzles.dat").c_str(), 0755), 0);
                                 },
-                                0, kOpenError},
+                                0, kOpenError,
+                                "open Puzzles.dat: Is a directory"},
                     FailureCase{"ReadOnlyFile",
                                 [](const std::string& dir) {
                                   write_file(dir + "/Puzzles.dat", kOldFile);
                                   chmod((dir + "/Puzzles.dat").c_str(), 0444);
                                 },
-                                0, kOpenError},
+                                0, kOpenError,
+                                "open Puzzles.dat: Permission denied"},
                     FailureCase{"ReadOnlyFolder",
                                 [](const std::string& dir) {
                                   write_file(dir + "/Puzzles.dat", kOldFile);
                                   chmod(dir.c_str(), 0555);
                                 },
-                                0, kOpenError},
+                                0, kOpenError,
+                                "open Puzzles.dat: Permission denied"},
                     // A FIFO that nobody reads would block the open for ever.
                     FailureCase{"FifoWithoutAReader",
                                 [](const std::string& dir) {
                                   ASSERT_EQ(mkfifo((dir + "/Puzzles.dat").c_str(), 0644), 0);
                                 },
-                                0, kOpenError}),
+                                0, kOpenError,
+                                "open Puzzles.dat: No such device or address"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // The records of a depth, as one run alone in its folder files them.

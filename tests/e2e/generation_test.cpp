@@ -1,6 +1,7 @@
 // puzzles without a terminal: depth and key piped in, Puzzles.dat compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "support/program_run.h"
@@ -96,6 +97,46 @@ TEST(GenerationRun, RedirectedOutputIsPlainTextInOrder) {
   ASSERT_GE(run.out.size(), tail.size());
   EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
   EXPECT_EQ(run.err, "");
+}
+
+// --depth N runs the pass of the prompt without the screen: the same Puzzles.dat byte for byte,
+// nothing on standard output, and one line on stderr.
+TEST(GenerationRun, DepthOptionFilesWhatThePromptFiles) {
+  for (const int depth : {0, 1, 4, 9, 13}) {
+    const std::string typed_dir = new_temp_dir();
+    const std::string option_dir = new_temp_dir();
+    ASSERT_EQ(generate(typed_dir, std::to_string(depth) + "\nk").status, 0) << depth;
+    const ProgramRun run =
+        run_program(PUZZLES_BIN, {"--depth", std::to_string(depth)}, "", RunOptions{option_dir, 0});
+    EXPECT_EQ(run.status, 0) << depth;
+    EXPECT_EQ(run.out, "") << depth;
+    const std::string file = file_content(option_dir + "/Puzzles.dat");
+    EXPECT_EQ(file, file_content(typed_dir + "/Puzzles.dat")) << depth;
+    const std::string boards = std::to_string(batch_records(file).size());
+    const std::string line = "puzzles: " + boards + (boards == "1" ? " board" : " boards") +
+                             " at depth " + std::to_string(depth) + " filed in Puzzles.dat (";
+    EXPECT_EQ(run.err.rfind(line, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  }
+  const std::string dir = new_temp_dir();
+  const ProgramRun quiet = run_program(PUZZLES_BIN, {"--depth", "2", "-q"}, "", RunOptions{dir, 0});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(batch_records(file_content(dir + "/Puzzles.dat")).size(), 4u);
+}
+
+// `puzzles --` is the interactive run, as `puzzles` is.
+TEST(GenerationRun, DoubleDashAloneIsTheInteractiveRun) {
+  const std::string plain_dir = new_temp_dir();
+  const std::string dash_dir = new_temp_dir();
+  const ProgramRun plain = generate(plain_dir, "3\nk");
+  const ProgramRun dash = run_program(PUZZLES_BIN, {"--"}, "3\nk", RunOptions{dash_dir, 0});
+  EXPECT_EQ(dash.status, 0);
+  EXPECT_EQ(dash.err, "");
+  // The screens agree but for the clock, which shows the whole seconds each run took.
+  const std::regex clock("Clock: [0-9]+\\.000000");
+  EXPECT_EQ(std::regex_replace(dash.out, clock, "Clock"), std::regex_replace(plain.out, clock, "Clock"));
+  EXPECT_EQ(file_content(dash_dir + "/Puzzles.dat"), file_content(plain_dir + "/Puzzles.dat"));
 }
 
 }  // namespace

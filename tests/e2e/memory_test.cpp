@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/program_run.h"
 
@@ -95,11 +96,30 @@ TEST_F(MemoryLimitTest, StopThatCannotWriteKeepsTheOldFile) {
   const std::string end = "Filing Puzzles.dat ** file write error **  ..key?";
   ASSERT_GE(run.out.size(), end.size());
   EXPECT_EQ(run.out.substr(run.out.size() - end.size()), end);
+  EXPECT_EQ(run.err, "puzzles: cannot write Puzzles.dat: File too large\n");
   EXPECT_EQ(file_content(dir + "/Puzzles.dat"), old);
   size_t others = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     others += entry.path().filename() != "Puzzles.dat";
   EXPECT_EQ(others, 0u) << "a new file was left behind";
+}
+
+// --depth stops the same way without the screen: what was taken is filed, stderr says how much,
+// and the status is 3.
+TEST_F(MemoryLimitTest, DepthOptionFilesWhatItTookAndSaysSo) {
+  const std::string dir = new_temp_dir();
+  const ProgramRun run =
+      run_program(PUZZLES_BIN, {"--depth", "25"}, "", RunOptions{dir, 6 * kMiB});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(run.out.empty() || run.out == "\n **no linked list space**\n") << run.out;
+  const std::vector<std::string> records = batch_records(file_content(dir + "/Puzzles.dat"));
+  ASSERT_GT(records.size(), 0u);
+  for (const std::string& r : records) {
+    ASSERT_TRUE(testing::internal::RE::FullMatch(r, "vask [1-9A-F-]{16} Level_25")) << r;
+  }
+  EXPECT_EQ(run.err, "puzzles: memory ran out in the pass to depth 25; the " +
+                         std::to_string(records.size()) +
+                         " boards at depth 25 reached so far are in Puzzles.dat\n");
 }
 
 }  // namespace

@@ -111,16 +111,21 @@ bool process_ended(pid_t pid) {
   return name_end != std::string::npos && stat.compare(name_end, 3, ") Z") == 0;
 }
 
+// The words of `stty -a` output.
+std::vector<std::string> words_of(const std::string& settings) {
+  std::istringstream in(settings);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;)
+    words.push_back(w);
+  return words;
+}
+
 // The pane's terminal settings as `stty -a` prints them, split into words.
 std::vector<std::string> stty_words(const std::string& tty) {
   const std::string out = new_temp_dir() + "/stty";
   const std::string command = "stty -a -F " + tty + " > " + out;
   if (std::system(command.c_str()) != 0) return {};
-  std::istringstream settings(file_content(out));
-  std::vector<std::string> words;
-  for (std::string w; settings >> w;)
-    words.push_back(w);
-  return words;
+  return words_of(file_content(out));
 }
 
 bool has_word(const std::vector<std::string>& words, const std::string& word) {
@@ -179,9 +184,12 @@ class TerminalTest : public ::testing::Test {
   // shell.err.
   // kIgnoreInterrupt starts the program with SIGINT ignored, as under nohup; kJobControl runs it
   // as a job of its own, as an interactive shell does: when Ctrl-Z or SIGSTOP stops it, the
-  // script writes stopped.txt, waits for the test to create resume.txt, puts the terminal back
-  // in line mode with echo (as an interactive shell's line editor does) and continues the
-  // program in the foreground.
+  // script records the settings the program left (stty.stopped, stty -a), puts the terminal
+  // back in line mode with echo (as an interactive shell does when its job stops), and only then
+  // writes stopped.txt; it waits for the test to create resume.txt and continues the program in
+  // the foreground. So from stopped.txt on, until the program sets its own again, the terminal
+  // is in line mode with echo: a test that waits for raw mode after resume.txt sees the
+  // program's settings, never the ones left from before the stop.
   enum StartMode { kPlain, kIgnoreInterrupt, kJobControl };
   void start(StartMode mode = kPlain, int columns = 80, int rows = kRows) {
     {
@@ -193,9 +201,10 @@ class TerminalTest : public ::testing::Test {
              << shell_quote(PUZZLES_BIN) << "\n"
              << "s=$?\n"
              << "while [ \"$s\" = 148 ] || [ \"$s\" = 147 ]; do\n"
+             << "  stty -a > stty.stopped; stty icanon echo\n"
              << "  echo stopped > stopped.txt\n"
              << "  while [ ! -e resume.txt ]; do sleep 0.05; done\n"
-             << "  rm resume.txt stopped.txt; stty icanon echo; fg > /dev/null; s=$?\n"
+             << "  rm resume.txt stopped.txt; fg > /dev/null; s=$?\n"
              << "done\n"
              << "echo \"exit=$s\" > status.tmp\n"
              << "stty -g > stty.after\n"
@@ -345,7 +354,7 @@ TEST_F(TerminalTest, StatusScreenStandsAtItsRowsAndColumnsBeforeTheDepthPrompt) 
 }
 
 // On a terminal smaller than the screen the program says so on standard error, then runs as
-// usual.
+// usual, and says it again at its end.
 TEST_F(TerminalTest, SmallTerminalIsReportedAndTheRunGoesOn) {
   start(kPlain, 60, 20);
   Screen shown;
@@ -365,6 +374,10 @@ TEST_F(TerminalTest, SmallTerminalIsReportedAndTheRunGoesOn) {
   ASSERT_TRUE(wait_until([&] { return !status().empty(); })) << dump(screen());
   EXPECT_EQ(status(), "exit=0\n");
   EXPECT_EQ(batch_records(file_content(path("Puzzles.dat"))).size(), 2u);
+  // Said again once the screen is given back, where it can be read.
+  const std::string warning =
+      "puzzles: the terminal is 60x20; the screen needs 80x25 and will come out garbled\n";
+  EXPECT_EQ(file_content(path("shell.err")), warning + warning);
 }
 
 // Keys typed during the pass are not echoed over the screen: echo is off from the end of the
@@ -408,10 +421,11 @@ struct KeyWaitCase {
   const char* name;
   bool batch_file_is_directory;  // a directory named Puzzles.dat blocks the open
   const char* depth;
-  const char* ending_key;  // tmux key name sent during the key wait
+  const char* ending_key;  // tmux key name sent during the key wait, unless ending_signal
   const char* result;      // the text after "..busy.." on the screen
   const char* status;      // as the pane script records it
   const char* batch_file;  // Puzzles.dat's content; nullptr: it stays an empty directory
+  int ending_signal = 0;   // when not 0, sent to the program instead of a key
 };
 
 void PrintTo(const KeyWaitCase& c, std::ostream* os) {
@@ -422,8 +436,8 @@ class TerminalKeyWait : public TerminalTest, public ::testing::WithParamInterfac
 
 // After the depth the program files the boards, then waits for one key, read without echo and
 // without Enter, and restores the terminal however it ends: by that key (status 0, or 1 after a
-// file error) or by Ctrl-C or Ctrl-\ during the wait (killed by SIGINT or SIGQUIT: 128 + 2 or
-// 128 + 3).
+// file error), by Ctrl-C or Ctrl-\ during the wait (killed by SIGINT or SIGQUIT: 128 + 2 or
+// 128 + 3), or by SIGTERM or SIGHUP sent to it (128 + 15, 128 + 1).
 TEST_P(TerminalKeyWait, WaitsForOneUnechoedKeyAndRestoresTheTerminal) {
   const KeyWaitCase& c = GetParam();
   if (c.batch_file_is_directory) {
@@ -447,9 +461,15 @@ TEST_P(TerminalKeyWait, WaitsForOneUnechoedKeyAndRestoresTheTerminal) {
   std::this_thread::sleep_for(kStillWaiting);
   EXPECT_EQ(status(), "") << "the program ended without waiting for a key";
 
-  send_keys({c.ending_key});
+  if (c.ending_signal != 0) {
+    const pid_t program = program_pid();
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(kill(program, c.ending_signal), 0);
+  } else {
+    send_keys({c.ending_key});
+  }
   ASSERT_TRUE(wait_until([&] { return !status().empty(); }))
-      << "the program did not end on a single key:\n"
+      << "the program did not end on a single key or signal:\n"
       << dump(screen());
   EXPECT_EQ(status(), std::string("exit=") + c.status + "\n");
 
@@ -464,12 +484,9 @@ TEST_P(TerminalKeyWait, WaitsForOneUnechoedKeyAndRestoresTheTerminal) {
   // canonical input with echo.
   EXPECT_EQ(file_content(path("leftover.txt")), "");
   EXPECT_EQ(file_content(path("stty.after")), file_content(path("stty.before")));
-  std::istringstream settings(file_content(path("stty.all")));
-  std::vector<std::string> flags;
-  for (std::string flag; settings >> flag;)
-    flags.push_back(flag);
+  const std::vector<std::string> flags = words_of(file_content(path("stty.all")));
   for (const std::string flag : {"icanon", "echo"}) {
-    EXPECT_TRUE(std::find(flags.begin(), flags.end(), flag) != flags.end())
+    EXPECT_TRUE(has_word(flags, flag))
         << flag << " is off after the program: " << file_content(path("stty.all"));
   }
 
@@ -478,6 +495,8 @@ TEST_P(TerminalKeyWait, WaitsForOneUnechoedKeyAndRestoresTheTerminal) {
   } else {
     EXPECT_TRUE(std::filesystem::is_directory(path("Puzzles.dat")));
     EXPECT_TRUE(std::filesystem::is_empty(path("Puzzles.dat")));
+    // The screen keeps its words; the reason comes on stderr, after the key.
+    EXPECT_EQ(file_content(path("shell.err")), "puzzles: cannot open Puzzles.dat: Is a directory\n");
   }
 }
 
@@ -497,7 +516,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "\r\nvask 123456789AB-DEFC Level_1\r\nvask 123456789ABCDE-F Level_1"},
         KeyWaitCase{"DepthOneFiledThenCtrlBackslash", false, "1", "C-\\",
                     "Filing Puzzles.dat ..key?", "131",
-                    "\r\nvask 123456789AB-DEFC Level_1\r\nvask 123456789ABCDE-F Level_1"}),
+                    "\r\nvask 123456789AB-DEFC Level_1\r\nvask 123456789ABCDE-F Level_1"},
+        KeyWaitCase{"DepthOneFiledThenSigterm", false, "1", "", "Filing Puzzles.dat ..key?", "143",
+                    "\r\nvask 123456789AB-DEFC Level_1\r\nvask 123456789ABCDE-F Level_1", SIGTERM},
+        KeyWaitCase{"DepthOneFiledThenSighup", false, "1", "", "Filing Puzzles.dat ..key?", "129",
+                    "\r\nvask 123456789AB-DEFC Level_1\r\nvask 123456789ABCDE-F Level_1", SIGHUP}),
     [](const ::testing::TestParamInfo<KeyWaitCase>& info) { return std::string(info.param.name); });
 
 // Ctrl-Z during the key wait hands the terminal back in its normal state while the program is
@@ -512,7 +535,8 @@ TEST_F(TerminalTest, StopAndContinueDuringTheKeyWait) {
   send_keys({"C-z"});
   ASSERT_TRUE(wait_until([&] { return !file_content(path("stopped.txt")).empty(); }))
       << "Ctrl-Z did not stop the program";
-  const std::vector<std::string> while_stopped = stty_words(tty);
+  // As the program left it at the stop, before the pane's shell set line mode itself.
+  const std::vector<std::string> while_stopped = words_of(file_content(path("stty.stopped")));
   EXPECT_TRUE(has_word(while_stopped, "icanon") && has_word(while_stopped, "echo"))
       << "the terminal was left raw while the program is stopped";
   resume();
@@ -528,7 +552,10 @@ TEST_F(TerminalTest, StopAndContinueDuringTheKeyWait) {
 
 // SIGSTOP, which no handler sees, during the key wait; the shell puts the terminal back in line
 // mode with echo, then fg continues the program. The wait goes on raw and without echo: one key
-// ends it, and the key does not show.
+// ends it, and the key does not show. The key is typed only once the terminal has gone from the
+// shell's line mode back to raw, which only the continued program does: a wait that could also
+// be met by the raw settings left from before the stop would let the key arrive while the shell's
+// line mode still echoes it.
 TEST_F(TerminalTest, ContinueAfterSigstopGoesBackToTheRawKeyWait) {
   start(kJobControl);
   ASSERT_TRUE(type_depth_and_wait_for_key("1"));
@@ -539,6 +566,9 @@ TEST_F(TerminalTest, ContinueAfterSigstopGoesBackToTheRawKeyWait) {
   ASSERT_EQ(kill(program, SIGSTOP), 0);
   ASSERT_TRUE(wait_until([&] { return !file_content(path("stopped.txt")).empty(); }))
       << "SIGSTOP did not stop the program";
+  const std::vector<std::string> while_stopped = stty_words(tty);
+  ASSERT_TRUE(has_word(while_stopped, "icanon") && has_word(while_stopped, "echo"))
+      << "the shell did not take the terminal back while the program is stopped";
   resume();
 
   ASSERT_TRUE(wait_until([&] {

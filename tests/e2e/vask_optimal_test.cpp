@@ -103,28 +103,51 @@ TEST(VaskOptimal, BatchPointsOutMislabelledRecordsAndSumsUp) {
   }
 }
 
-TEST(VaskOptions, HelpVersionAndBadUse) {
+TEST(VaskOptions, HelpAndVersion) {
   struct Case {
     std::vector<std::string> args;
-    int status;
     const char* out_start;
-    const char* err_part;
   };
   const Case cases[] = {
-      {{"--help"}, 0, "usage: vask BOARD [Level_N]", ""},
-      {{"-h"}, 0, "usage: vask BOARD [Level_N]", ""},
-      {{"--version"}, 0, "vask (puzzles) ", ""},
-      {{"--bogus"}, 2, "", "usage: vask BOARD"},
-      {{"-x", "123456789ABCDEF-"}, 2, "", "usage: vask BOARD"},
-      {{"--optimal", "-j", "0", "123456789ABCDEF-"}, 2, "", "usage: vask BOARD"},
-      {{"-j", "2", "123456789ABCDEF-"}, 2, "", "--threads requires --optimal"},
-      {{"--optimal", "123456789ABCD-EF", "Level_2", "extra"}, 2, "", "too many arguments"},
+      {{"--help"}, "usage: vask BOARD [Level_N]"},
+      {{"-h"}, "usage: vask BOARD [Level_N]"},
+      {{"--version"}, "vask (puzzles toolkit) "},
   };
   for (const Case& c : cases) {
     const ProgramRun run = vask(c.args);
-    EXPECT_EQ(run.status, c.status) << c.args[0];
+    EXPECT_EQ(run.status, 0) << c.args[0];
     EXPECT_EQ(run.out.rfind(c.out_start, 0), 0u) << run.out;
-    EXPECT_NE(run.err.find(c.err_part), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// A bad command line is one line naming what is wrong and one pointing at --help, status 2,
+// before any input is read.
+TEST(VaskOptions, BadUseIsOneLineAndAPointerToHelp) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-x", "123456789ABCDEF-"}, "unknown option '-x'"},
+      {{"--optimal", "-j", "0", "123456789ABCDEF-"}, "--threads needs a count 1-1024, not '0'"},
+      {{"--optimal", "-j"}, "option '--threads' needs a value"},
+      {{"-j", "2", "123456789ABCDEF-"}, "--threads needs --optimal"},
+      {{"--format", "json"}, "--format needs --optimal"},
+      {{"--optimal", "--format", "xml"},
+       "--format needs records, lines, json or numbers, not 'xml'"},
+      {{"--optimal", "123456789ABCD-EF", "Level_2", "extra"}, "too many arguments after the board"},
+      {{"--optimla"}, "unknown option '--optimla'; did you mean '--optimal'?"},
+      {{"--optimal", "--fromat=json"}, "unknown option '--fromat'; did you mean '--format'?"},
+      {{"--quite"}, "unknown option '--quite'; did you mean '--quiet'?"},
+      {{"--threads=4", "--optimal", "--threads=5"}, "option '--threads' given twice"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = vask(c.args, "vask 123456789ABCD-EF Level_2\n");
+    EXPECT_EQ(run.status, 2) << c.args[0];
+    EXPECT_EQ(run.out, "") << c.args[0];
+    EXPECT_EQ(run.err, "vask: " + c.reason + "\nTry 'vask --help'.\n") << c.args[0];
   }
 }
 

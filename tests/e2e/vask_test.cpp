@@ -101,7 +101,8 @@ TEST(VaskSolve, BoardStartingWithTheBlankIsABoardNotAnOption) {
   EXPECT_EQ(optimal.out.rfind("-B2716A35984DEFC Level_20: 20 moves ", 0), 0u) << optimal.out;
   const ProgramRun mistyped = vask({"--optimla", "-B2716A35984DEFC"});
   EXPECT_EQ(mistyped.status, 2);
-  EXPECT_NE(mistyped.err.find("usage: vask"), std::string::npos) << mistyped.err;
+  EXPECT_EQ(mistyped.err,
+            "vask: unknown option '--optimla'; did you mean '--optimal'?\nTry 'vask --help'.\n");
 }
 
 TEST(VaskSolve, RefusesBadUseBeforeAnySearch) {

@@ -28,23 +28,31 @@ std::vector<PackedBoard> sample(const std::vector<PackedBoard>& boards, uint64_t
   return sampler.boards();
 }
 
+// All the boards in one piece make 256 of the sampler's grains of 4096, and the next pieces 8
+// grains each, so that with 4 threads allowed the workers take part in them (a piece below the
+// grain runs on the calling thread alone): a priority that depended on the thread would change
+// the sample.
 TEST(LayerSampler, SameSeedSameSampleWhateverThePiecesAndThreads) {
-  const std::vector<PackedBoard> boards = some_boards(20000);
+  const std::vector<PackedBoard> boards = some_boards(256 * 4096);
   std::vector<PackedBoard> whole;
   {
     tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
     whole = sample(boards, 7, 1000, boards.size());
   }
   tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 4);
+  EXPECT_EQ(sample(boards, 7, 1000, boards.size()), whole);
+  EXPECT_EQ(sample(boards, 7, 1000, 8 * 4096 + 5), whole);
   EXPECT_EQ(sample(boards, 7, 1000, 777), whole);
   EXPECT_EQ(sample(boards, 7, 1000, 13), whole);
-  EXPECT_NE(sample(boards, 8, 1000, 777), whole);
-  // Distinct members of the offered boards.
-  const std::set<PackedBoard> offered(boards.begin(), boards.end());
+  EXPECT_NE(sample(boards, 8, 1000, boards.size()), whole);
+  // Distinct members of the offered boards: as many distinct ones as records.
+  std::vector<PackedBoard> offered = boards;
+  std::sort(offered.begin(), offered.end());
   const std::set<PackedBoard> chosen(whole.begin(), whole.end());
-  EXPECT_EQ(chosen.size(), 1000u);
+  EXPECT_EQ(whole.size(), 1000u);
+  EXPECT_EQ(chosen.size(), whole.size());
   for (const PackedBoard b : chosen)
-    EXPECT_TRUE(offered.count(b));
+    EXPECT_TRUE(std::binary_search(offered.begin(), offered.end(), b));
 }
 
 TEST(LayerSampler, CountOfAllBoardsKeepsEveryBoard) {

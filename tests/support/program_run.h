@@ -8,9 +8,11 @@
 #include "support/files.h"
 
 struct ProgramRun {
-  std::string out;  // everything written to standard output
-  std::string err;  // everything written to standard error
-  int status;       // exit status, or 128 + signal when killed
+  std::string out;          // everything written to standard output
+  std::string err;          // everything written to standard error
+  int status;               // exit status, or 128 + signal when killed
+  double cpu_seconds = 0;   // user + system time of the program and its threads (wait4)
+  double wall_seconds = 0;  // from just before its start to its end
 };
 
 struct RunOptions {

@@ -80,4 +80,61 @@ TEST(LevelTag, ReadsSignedSixteenBitLevels) {
   }
 }
 
+// The forms of a batch line, and the lines that are none of them.
+TEST(RecordLine, FormsAndTheirShapes) {
+  struct Case {
+    const char* line;
+    RecordShape shape;
+    const char* board;  // kRecord: the board found
+    bool tagged;
+    int level;
+  };
+  const Case cases[] = {
+      {"vask 123456789ABCD-EF Level_2", RecordShape::kRecord, "123456789ABCD-EF", true, 2},
+      {"vask\t123456789ABCD-EF", RecordShape::kRecord, "123456789ABCD-EF", false, 0},
+      {"123456789ABCD-EF", RecordShape::kRecord, "123456789ABCD-EF", false, 0},
+      {"123456789ABCD-EF 7", RecordShape::kRecord, "123456789ABCD-EF", true, 7},
+      {"123456789ABCD-EF Level_7", RecordShape::kRecord, "123456789ABCD-EF", true, 7},
+      {"1 2 0 3 4 5 6 7 8 9 10 11 12 13 14 15", RecordShape::kRecord, "123456789ABCD-EF", false,
+       0},
+      {"1 2 0 3 4 5 6 7 8 9 10 11 12 13 14 15 Level_2", RecordShape::kRecord, "123456789ABCD-EF",
+       true, 2},
+      {"   ", RecordShape::kEmpty, nullptr, false, 0},
+      {"# vask 123456789ABCD-EF Level_2", RecordShape::kComment, nullptr, false, 0},
+      {"  #", RecordShape::kComment, nullptr, false, 0},
+      {"vask 123456789ABCD-EF Level_x", RecordShape::kBadTag, nullptr, false, 0},
+      {"1 2 0 3 4 5 6 7 8 9 10 11 12 13 14 15 x", RecordShape::kBadTag, nullptr, false, 0},
+      {"123456789ABCD-EF x", RecordShape::kNotRecord, nullptr, false, 0},
+      {"solve 123456789ABCD-EF Level_2", RecordShape::kNotRecord, nullptr, false, 0},
+      {"vask", RecordShape::kNotRecord, nullptr, false, 0},
+      {"vask 123456789ABCD-EF Level_2 more", RecordShape::kNotRecord, nullptr, false, 0},
+      {"1 2 0 3 4 5 6 7 8 9 10 11 12 13 14 16", RecordShape::kNotRecord, nullptr, false, 0},
+      {"1 2 0 3 4 5 6 7 8 9 10 11 12 13 14", RecordShape::kNotRecord, nullptr, false, 0},
+      {"1 2 0 3 4 5 6 7 8 9 10 11 12 13 14 15 2 3", RecordShape::kNotRecord, nullptr, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.line;
+    BatchRecord record;
+    const RecordShape shape = parse_record_line(text.data(), &record);
+    EXPECT_EQ(static_cast<int>(shape), static_cast<int>(c.shape)) << c.line;
+    if (shape != RecordShape::kRecord || c.shape != RecordShape::kRecord) continue;
+    EXPECT_STREQ(record.board, c.board) << c.line;
+    EXPECT_EQ(record.tag != nullptr, c.tagged) << c.line;
+    if (c.tagged) {
+      EXPECT_EQ(record.level, c.level) << c.line;
+    }
+  }
+}
+
+TEST(LevelTag, BareNumbersAreTagsToo) {
+  int level = 0;
+  EXPECT_TRUE(parse_tag("12", &level));
+  EXPECT_EQ(level, 12);
+  EXPECT_TRUE(parse_tag("Level_-3", &level));
+  EXPECT_EQ(level, -3);
+  for (const char* bad : {"", "x", "1x", "32768", "Level_", "+1", "123456789012"}) {
+    EXPECT_FALSE(parse_tag(bad, &level)) << bad;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,58 @@
+// The inputs of a vask batch: the files named on the command line, each in turn ("-" is
+// standard input), or standard input alone when none is named. Lines are judged one at a time
+// (run/record_lines.h) and handed out as items in input order.
+//
+// Messages name the input: "vask: FILE: line N: ..." for a named file, "vask: line N: ..." for
+// the standard input read by default (the words vask always used). Nothing here fails: an input
+// that cannot be opened or read becomes an item that says so, and the reading goes on with the
+// next input.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/batch_file.h"
+
+struct BatchItem {
+  enum class Kind { kRecord, kBadLine, kInputError };
+  Kind kind = Kind::kRecord;
+  std::string board;    // kRecord: the board, checked
+  bool has_tag = false;  // kRecord: the line held a tag
+  int level = 0;         // kRecord: the tag's N
+  std::string message;   // kBadLine, kInputError: the line for stderr, ending in a newline
+};
+
+class BatchInputs {
+ public:
+  // `paths` empty: standard input alone, as vask reads it without arguments.
+  explicit BatchInputs(std::vector<std::string> paths);
+  ~BatchInputs();
+  BatchInputs(const BatchInputs&) = delete;
+  BatchInputs& operator=(const BatchInputs&) = delete;
+
+  // The next record, bad line or input failure; false when every input is done (empty lines
+  // and comments are skipped).
+  bool next(BatchItem* item);
+
+  // True once an input could not be opened or read.
+  bool input_failed() const { return input_failed_; }
+
+  // The lines that may hold a record (neither empty nor comments) over all inputs, when every
+  // input is a regular file that can be read; counted without moving any input's position.
+  std::optional<uint64_t> count_lines() const;
+
+ private:
+  bool open_next();
+  void close_current();
+
+  std::vector<std::string> paths_;  // "" stands for the default standard input
+  size_t next_path_ = 0;
+  std::FILE* file_ = nullptr;
+  std::string where_;  // the message prefix of the current input
+  std::string name_;   // the current input's name in messages
+  RecordLine line_;
+  bool input_failed_ = false;
+};

@@ -1,0 +1,142 @@
+#include "run/batch_progress.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+bool progress_wanted(bool quiet) {
+  return !quiet && isatty(STDERR_FILENO) == 1;
+}
+
+std::string human_duration(double seconds) {
+  const long total = std::lround(std::max(0.0, seconds));
+  char text[64];
+  if (total < 60) {
+    std::snprintf(text, sizeof text, "%ld s", total);
+  } else if (total < 3600) {
+    std::snprintf(text, sizeof text, "%ld min %ld s", total / 60, total % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%ld h %ld min", total / 3600, total / 60 % 60);
+  }
+  return text;
+}
+
+BatchProgress::BatchProgress(bool shown, std::optional<uint64_t> total)
+    : shown_(shown),
+      total_(total),
+      output_on_terminal_(shown && isatty(STDOUT_FILENO) == 1),
+      start_(std::chrono::steady_clock::now()) {
+  if (!shown_) return;
+  ticker_ = std::thread([this] {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+      if (!writing_output_ && std::chrono::steady_clock::now() - last_drawn_ >=
+                                  std::chrono::milliseconds(900)) {
+        draw();
+      }
+    }
+  });
+}
+
+BatchProgress::~BatchProgress() {
+  stop_ticking();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  erase();
+}
+
+void BatchProgress::stop_ticking() {
+  if (!ticker_.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  ticker_.join();
+}
+
+void BatchProgress::show() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  draw();
+}
+
+void BatchProgress::before_output() {
+  if (!output_on_terminal_) return;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  writing_output_ = true;
+  std::fflush(stdout);
+  erase();
+}
+
+void BatchProgress::after_output() {
+  if (!output_on_terminal_) return;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  writing_output_ = false;
+  std::fflush(stdout);
+  draw();
+}
+
+void BatchProgress::erase() {
+  if (!drawn_) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  drawn_ = false;
+}
+
+void BatchProgress::draw() {
+  if (!shown_ || finished_) return;
+  std::fprintf(stderr, "\r%s\033[K", text().c_str());
+  std::fflush(stderr);
+  drawn_ = true;
+  last_drawn_ = std::chrono::steady_clock::now();
+}
+
+void BatchProgress::message(const std::string& text) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  erase();
+  std::fputs(text.c_str(), stderr);
+  if (!writing_output_) draw();
+}
+
+void BatchProgress::step() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  ++done_;
+  if (!shown_ || writing_output_) return;
+  const bool last = total_ && done_ == *total_;
+  if (last || !drawn_ ||
+      std::chrono::steady_clock::now() - last_drawn_ >= std::chrono::milliseconds(100)) {
+    draw();
+  }
+}
+
+void BatchProgress::finish() {
+  stop_ticking();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!shown_ || finished_) return;
+  erase();
+  finished_ = true;
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+  std::fprintf(stderr, "vask: %llu %s in %s\n", static_cast<unsigned long long>(done_),
+               done_ == 1 ? "record" : "records", human_duration(elapsed.count()).c_str());
+}
+
+std::string BatchProgress::text() const {
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+  const double seconds = elapsed.count();
+  std::string line = "vask: " + std::to_string(done_);
+  if (total_) line += " of " + std::to_string(*total_);
+  line += (total_ ? *total_ : done_) == 1 ? " record" : " records";
+  if (done_ > 0 && seconds > 0) {
+    const double rate = static_cast<double>(done_) / seconds;
+    char figure[64];
+    std::snprintf(figure, sizeof figure, ", %.*f a second", rate >= 100 ? 0 : rate >= 10 ? 1 : 2,
+                  rate);
+    line += figure;
+    if (total_ && *total_ >= done_) {
+      line += ", about " + human_duration(static_cast<double>(*total_ - done_) / rate) + " left";
+    }
+  }
+  line += ", " + human_duration(seconds) + " so far";
+  return line;
+}

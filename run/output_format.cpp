@@ -1,0 +1,95 @@
+#include "run/output_format.h"
+
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "batch/board_numbers.h"
+
+bool parse_output_format(const std::string& name, OutputFormat* format) {
+  if (name == "records") {
+    *format = OutputFormat::kRecords;
+  } else if (name == "lines") {
+    *format = OutputFormat::kLines;
+  } else if (name == "json") {
+    *format = OutputFormat::kJson;
+  } else if (name == "numbers") {
+    *format = OutputFormat::kNumbers;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+void append_lines_in_order(std::span<const PackedBoard> boards, int depth, OutputFormat format,
+                           std::string* text) {
+  const std::string distance = std::to_string(depth);
+  char board[kBoardSize];
+  for (const PackedBoard key : boards) {
+    unpack_board(key, board);
+    switch (format) {
+      case OutputFormat::kRecords:
+      case OutputFormat::kLines:
+        text->append(board, kBoardChars).append(" ").append(distance).append("\n");
+        break;
+      case OutputFormat::kJson:
+        text->append("{\"board\":\"").append(board, kBoardChars).append("\",\"distance\":");
+        text->append(distance).append("}\n");
+        break;
+      case OutputFormat::kNumbers: {
+        char numbers[kBoardNumbersMaxBytes + 1];
+        char* end = write_board_numbers(board, numbers);
+        *end++ = '\n';
+        text->append(numbers, end);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void append_exact_lines(std::span<const PackedBoard> boards, int depth, OutputFormat format,
+                        std::string* text) {
+  // Long pieces are formatted in parallel, in chunks joined in order.
+  constexpr size_t kChunk = 4096;
+  if (boards.size() <= kChunk) {
+    append_lines_in_order(boards, depth, format, text);
+    return;
+  }
+  std::vector<std::string> chunks((boards.size() + kChunk - 1) / kChunk);
+  tbb::parallel_for(size_t{0}, chunks.size(), [&](size_t k) {
+    const size_t at = k * kChunk;
+    append_lines_in_order(boards.subspan(at, std::min(kChunk, boards.size() - at)), depth, format,
+                          &chunks[k]);
+  });
+  for (const std::string& chunk : chunks)
+    text->append(chunk);
+}
+
+std::string optimal_line(const SolvedBoard& solved, OutputFormat format) {
+  const std::string length = std::to_string(solved.length);
+  switch (format) {
+    case OutputFormat::kRecords:
+    case OutputFormat::kLines:
+      return solved.board + " " + length + " " + (solved.moves.empty() ? "-" : solved.moves) + "\n";
+    case OutputFormat::kJson: {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.6f", solved.seconds);
+      return "{\"board\":\"" + solved.board +
+             "\",\"tag\":" + (solved.has_tag ? std::to_string(solved.tag) : "null") +
+             ",\"length\":" + length + ",\"moves\":\"" + solved.moves +
+             "\",\"nodes\":" + std::to_string(solved.nodes) + ",\"time\":" + seconds + "}\n";
+    }
+    case OutputFormat::kNumbers: {
+      const std::string moves = moves_in_numbers_frame(solved.moves);
+      return board_numbers_text(solved.board.c_str()) + " " + length + " " +
+             (moves.empty() ? "-" : moves) + "\n";
+    }
+  }
+  return "";
+}

@@ -1,0 +1,146 @@
+// --format: what puzzles --exact writes in each format reads back into vask as the same boards
+// at their distance; the JSON lines parse (python3's json reads them); the numeric form is the
+// published convention, moves and all.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+
+namespace {
+
+constexpr char kPython[] = "/usr/bin/python3";
+
+ProgramRun puzzles(const std::vector<std::string>& args) {
+  return run_program(PUZZLES_BIN, args, "", RunOptions{new_temp_dir(), 0});
+}
+
+ProgramRun vask(const std::vector<std::string>& args, const std::string& input) {
+  return run_program(VASK_BIN, args, input, RunOptions{"", 0});
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+// python3 reads every line of `json_lines` with json.loads, checks that each object has
+// exactly the keys `keys` (comma-separated), and prints the values of those keys, one line per
+// object, separated by spaces (None for null). Fails the test when python3 does.
+std::string read_json_lines(const std::string& json_lines, const std::string& keys) {
+  const std::string script =
+      "import json, sys\n"
+      "keys = sys.argv[1].split(',')\n"
+      "for line in sys.stdin:\n"
+      "    item = json.loads(line)\n"
+      "    assert sorted(item) == sorted(keys), line\n"
+      "    print(' '.join(str(item[k]) for k in keys))\n";
+  const ProgramRun run = run_program(kPython, {"-c", script, keys}, json_lines, RunOptions{});
+  EXPECT_EQ(run.status, 0) << run.err << json_lines;
+  return run.out;
+}
+
+class OutputFormat : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(kPython, X_OK) != 0) GTEST_SKIP() << "python3 is needed to read the JSON lines";
+  }
+  // One sample of layer 10, in `format`.
+  std::string sample(const std::string& format) {
+    const ProgramRun run = puzzles(
+        {"--exact", "10", "--sample", "25", "--seed", "4", "-o", "-", "--format", format});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+  }
+};
+
+// Each format of --exact, read back by vask --optimal, gives the same boards in the same order,
+// each 10 moves from the goal; the formats that carry the distance give it as the tag.
+TEST_F(OutputFormat, ExactFormatsRoundTripThroughVask) {
+  struct Case {
+    const char* format;
+    bool tagged;
+  };
+  std::string boards_of_records;
+  for (const Case& c : {Case{"records", true}, Case{"lines", true}, Case{"numbers", false}}) {
+    const ProgramRun solved = vask({"--optimal", "--format", "json"}, sample(c.format));
+    EXPECT_EQ(solved.status, 0) << c.format << solved.err;
+    std::string boards;
+    const std::vector<std::string> lines =
+        lines_of(read_json_lines(solved.out, "board,tag,length,moves,nodes,time"));
+    ASSERT_EQ(lines.size(), 25u) << c.format;
+    for (const std::string& line : lines) {
+      std::istringstream fields(line);
+      std::string board, tag, length, moves;
+      fields >> board >> tag >> length >> moves;
+      EXPECT_EQ(tag, c.tagged ? "10" : "None") << c.format << line;
+      EXPECT_EQ(length, "10") << c.format << line;
+      EXPECT_EQ(moves.size(), 10u) << c.format << line;
+      boards += board + "\n";
+    }
+    if (boards_of_records.empty()) boards_of_records = boards;
+    EXPECT_EQ(boards, boards_of_records) << c.format;
+  }
+
+  // The JSON of --exact names the same boards and their distance.
+  const std::string json = read_json_lines(sample("json"), "board,distance");
+  std::string from_json;
+  for (const std::string& line : lines_of(json)) {
+    EXPECT_EQ(line.substr(17), "10") << line;
+    from_json += line.substr(0, 16) + "\n";
+  }
+  EXPECT_EQ(from_json, boards_of_records);
+
+  // Plain lines are "BOARD D" with a line feed each, nothing before or after.
+  const std::string lines = sample("lines");
+  EXPECT_EQ(lines.size(), 25u * 20);
+  EXPECT_EQ(lines.substr(0, 16) + "\n", boards_of_records.substr(0, 17));
+  EXPECT_EQ(lines.substr(16, 4), " 10\n");
+}
+
+// vask --optimal's own formats: plain lines, and the numeric form whose moves, replayed in that
+// form's own frame (the blank 0, goal 0 1 ... 15), reach its goal.
+TEST_F(OutputFormat, OptimalLinesAndNumbers) {
+  const std::string input = "vask 12345678-ABC9DEF Level_8\n123456789ABCDEF-\n";
+  const ProgramRun lines = vask({"--optimal", "--format", "lines"}, input);  // one shortest way each
+  EXPECT_EQ(lines.status, 0);
+  EXPECT_EQ(lines.out, "12345678-ABC9DEF 4 DRRR\n123456789ABCDEF- 0 -\n");
+  // The summary, which would spoil the lines, goes to stderr.
+  EXPECT_EQ(lines.err, "vask: Records: 2 read, 1 at their tag, 1 closer, 0 farther\n");
+  EXPECT_EQ(vask({"--optimal", "--format", "lines", "-q"}, input).err, "");
+
+  const ProgramRun numbers = vask({"--optimal", "--format", "numbers"}, input);
+  EXPECT_EQ(numbers.status, 0);
+  const std::vector<std::string> rows = lines_of(numbers.out);
+  ASSERT_EQ(rows.size(), 2u);
+  for (const std::string& row : rows) {
+    std::istringstream fields(row);
+    std::vector<int> board(16);
+    for (int& n : board)
+      fields >> n;
+    int length = 0;
+    std::string moves;
+    fields >> length >> moves;
+    if (moves == "-") moves.clear();
+    EXPECT_EQ(moves.size(), static_cast<size_t>(length)) << row;
+    int blank = 0;
+    while (board[blank] != 0)
+      ++blank;
+    for (const char m : moves) {
+      const int to = m == 'U' ? blank - 4 : m == 'D' ? blank + 4 : m == 'L' ? blank - 1 : blank + 1;
+      ASSERT_TRUE(to >= 0 && to < 16 && (m == 'U' || m == 'D' || to / 4 == blank / 4)) << row;
+      std::swap(board[blank], board[to]);
+      blank = to;
+    }
+    for (int k = 0; k < 16; ++k)
+      EXPECT_EQ(board[k], k) << row;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// What vask reads: the forms of a batch line, files named on the command line, and the messages
+// that name the file and the line.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+
+namespace {
+
+ProgramRun vask(const std::vector<std::string>& args, const std::string& input = "",
+                const std::string& dir = "") {
+  return run_program(VASK_BIN, args, input, RunOptions{dir, 0});
+}
+
+void write_file(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+struct LineForm {
+  const char* name;
+  std::string line;
+  const char* board;  // the board vask must find in the line
+  const char* tag;    // " Level_N" as the reports show it, "" for none
+};
+
+void PrintTo(const LineForm& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class VaskLineForms : public testing::TestWithParam<LineForm> {};
+
+// Each form gives its board, and its tag when it has one, to both modes.
+TEST_P(VaskLineForms, ReadInBothModes) {
+  const LineForm& c = GetParam();
+  const std::string input = "# a comment, skipped: 123456789ABCDEF-\n" + c.line;
+  const ProgramRun optimal = vask({"--optimal"}, input);
+  EXPECT_EQ(optimal.status, 0) << optimal.err;
+  EXPECT_EQ(optimal.err, "");
+  EXPECT_EQ(optimal.out.rfind(std::string(c.board) + c.tag + ": ", 0), 0u) << optimal.out;
+  EXPECT_NE(optimal.out.find("Records: 1 read"), std::string::npos) << optimal.out;
+  const ProgramRun solver = vask({}, input);
+  EXPECT_EQ(solver.status, 0) << solver.err;
+  EXPECT_EQ(solver.out.rfind("\nSolving " + std::string(c.board) + c.tag + "\nStep ", 0), 0u)
+      << solver.out;
+  EXPECT_EQ(solver.out.find("\nSolving ", 1), std::string::npos) << "one record only";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, VaskLineForms,
+    testing::Values(
+        LineForm{"Record", "\r\nvask 123456789ABCD-EF Level_2", "123456789ABCD-EF", " Level_2"},
+        LineForm{"RecordWithoutTag", "vask 123456789ABCD-EF\n", "123456789ABCD-EF", ""},
+        LineForm{"BareBoard", "123456789ABCD-EF\n", "123456789ABCD-EF", ""},
+        LineForm{"BareBoardCrLfNoFinalEnd", "123456789ABCD-EF\r", "123456789ABCD-EF", ""},
+        LineForm{"BareBoardAndNumber", " 123456789ABCD-EF\t2\r\n", "123456789ABCD-EF", " Level_2"},
+        LineForm{"BareBoardAndLevelTag", "123456789ABCD-EF Level_4\n", "123456789ABCD-EF",
+                 " Level_4"},
+        LineForm{"BlankFirst", "-B2716A35984DEFC 20\n", "-B2716A35984DEFC", " Level_20"},
+        LineForm{"Numbers", "1 2 0 3 4 5 6 7 8 9 10 11 12 13 14 15\n", "123456789ABCD-EF", ""},
+        LineForm{"NumbersAndDistance", "1 2 0 3 4 5 6 7 8 9 10 11 12 13 14 15 2\n",
+                 "123456789ABCD-EF", " Level_2"}),
+    [](const testing::TestParamInfo<LineForm>& info) { return std::string(info.param.name); });
+
+// Lines of no form are named with their input and number; the rest is solved.
+TEST(VaskInput, BadLinesOfANamedFileNameTheFile) {
+  const std::string dir = new_temp_dir();
+  write_file(dir + "/a.txt",
+             "123456789ABCD-EF\n"
+             "vask 123456789ABCD-EF Level_2 extra\n"
+             "12 2 0 3 4 5 6 7 8 9 10 11 12 13 14 15\n"
+             "123456789ABCD-EF two\n"
+             "vask 123456789ABCD-EF two\n");
+  const ProgramRun run = vask({"--optimal", "a.txt"}, "", dir);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "vask: a.txt: line 2: not a record \"vask BOARD Level_N\": vask 123456789ABCD-EF "
+            "Level_2 extra\n"
+            "vask: a.txt: line 3: bad board \"123456789ABCD-E4\": a tile or the blank appears "
+            "twice\n"
+            "vask: a.txt: line 4: not a record \"vask BOARD Level_N\": 123456789ABCD-EF two\n"
+            "vask: a.txt: line 5: bad level tag \"two\" (Level_N expected)\n");
+  EXPECT_NE(run.out.find("Records: 1 read"), std::string::npos) << run.out;
+}
+
+// Files are read in the order given, "-" being standard input; one that cannot be read is
+// named with the reason, the others are still solved, and the status says an input failed.
+TEST(VaskInput, FilesInTheirOrderAndStandardInputAsDash) {
+  const std::string dir = new_temp_dir();
+  write_file(dir + "/one.txt", "123456789ABCD-EF\n");
+  write_file(dir + "/two.txt", "vask 123456789ABC-DEF Level_3\r\n");
+  const ProgramRun run = vask({"--optimal", "two.txt", "-", "one.txt"}, "123456789ABCDE-F\n", dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string expected_start =
+      "123456789ABC-DEF Level_3: 3 moves RRR\n123456789ABCDE-F: 1 move";
+  EXPECT_EQ(run.out.rfind(expected_start, 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("\n123456789ABCD-EF: 2 moves RR\nRecords: 3 read"), std::string::npos)
+      << run.out;
+
+  for (const char* mode : {"", "--optimal"}) {
+    std::vector<std::string> args{"one.txt", "missing.txt", ".", "two.txt"};
+    if (*mode) args.insert(args.begin(), mode);
+    const ProgramRun failed = vask(args, "", dir);
+    EXPECT_EQ(failed.status, 1) << mode;
+    EXPECT_EQ(failed.err,
+              "vask: cannot open missing.txt: No such file or directory\n"
+              "vask: cannot open .: Is a directory\n")
+        << mode;
+    EXPECT_NE(failed.out.find("123456789ABCD-EF"), std::string::npos) << mode;
+    EXPECT_NE(failed.out.find("123456789ABC-DEF"), std::string::npos) << mode;
+  }
+}
+
+// An argument of board shape is a board even where a file of that name exists; a mistyped board
+// names no file and is judged as a board; any other argument is a file.
+TEST(VaskInput, ArgumentsAreBoardsOrFiles) {
+  const std::string dir = new_temp_dir();
+  write_file(dir + "/123456789ABCD-EF", "123456789ABC-DEF\n");
+  const ProgramRun board = vask({"--optimal", "123456789ABCD-EF"}, "", dir);
+  EXPECT_EQ(board.out, "123456789ABCD-EF: 2 moves RR\n");
+  const ProgramRun mistyped = vask({"123456789ABCDEF"}, "", dir);
+  EXPECT_EQ(mistyped.status, 2);
+  EXPECT_EQ(mistyped.err, "vask: bad board \"123456789ABCDEF\": a board has exactly 16 characters\n");
+  const ProgramRun file = vask({"notes.txt"}, "", dir);
+  EXPECT_EQ(file.status, 1);
+  EXPECT_EQ(file.err, "vask: cannot open notes.txt: No such file or directory\n");
+}
+
+}  // namespace
