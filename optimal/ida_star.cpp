@@ -121,8 +121,8 @@ struct TableBound {
     *out = s;
     out->md = s.md + t.distance[tile][blank] - t.distance[tile][to];
     const int shift = 4 * static_cast<int>(tile);
-    out->square = (s.square & ~(uint64_t{15} << shift)) |
-                  (uint64_t{static_cast<unsigned>(blank)} << shift);
+    out->square =
+        (s.square & ~(uint64_t{15} << shift)) | (uint64_t{static_cast<unsigned>(blank)} << shift);
     out->group = p.group_of[tile];
     out->index = index(out->group, out->square);
     prefetch(out->group, out->index);
@@ -161,7 +161,8 @@ class Pass {
     limit_ = std::min(bound, kMaxPath - 1);
     next_bound_ = kMaxPath;
     stopped_ = false;
-    if (limits_.progress != nullptr) limits_.progress->bound.store(limit_, std::memory_order_relaxed);
+    if (limits_.progress != nullptr)
+      limits_.progress->bound.store(limit_, std::memory_order_relaxed);
     typename Bound::State state;
     const int h = bound_.start(board, &state);
     const bool found = descend(board, blank_position(board), state, h, 0, -1);
@@ -182,7 +183,8 @@ class Pass {
 
  private:
   void publish() const {
-    if (limits_.progress != nullptr) limits_.progress->nodes.store(nodes_, std::memory_order_relaxed);
+    if (limits_.progress != nullptr)
+      limits_.progress->nodes.store(nodes_, std::memory_order_relaxed);
   }
 
   bool stop_requested() const {
@@ -329,6 +331,7 @@ std::optional<OptimalSolution> solve_optimal(PackedBoard board, const SolveLimit
 bool is_at_distance(PackedBoard board, int D, uint64_t* nodes, const PatternTables* tables) {
   if (D < 0 || D >= kMaxPath - 2 || !packed_is_solvable(board) || D % 2 != solution_parity(board))
     return false;
-  if (tables != nullptr) return at_distance_with(TableBound{heuristic_tables(), *tables}, board, D, nodes);
+  if (tables != nullptr)
+    return at_distance_with(TableBound{heuristic_tables(), *tables}, board, D, nodes);
   return at_distance_with(ConflictBound{}, board, D, nodes);
 }

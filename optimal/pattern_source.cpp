@@ -106,7 +106,9 @@ class BuildReport {
  public:
   BuildReport(bool on, const std::string& program, const PatternGroup& group,
               const BuildProgress& progress)
-      : program_(program), name_(group_name(group)), total_(placement_count(group.size)),
+      : program_(program),
+        name_(group_name(group)),
+        total_(placement_count(group.size)),
         progress_(progress) {
     if (!on) return;
     try {
@@ -122,7 +124,7 @@ class BuildReport {
     }
     wake_.notify_one();
     thread_.join();
-    std::fprintf(stderr, "\r%*s\r", 78, "");
+    if (shown_) std::fprintf(stderr, "\r%*s\r", 78, "");
   }
   BuildReport(const BuildReport&) = delete;
   BuildReport& operator=(const BuildReport&) = delete;
@@ -137,6 +139,7 @@ class BuildReport {
       std::fprintf(stderr, "\r%s: pattern table %s: %3.0f%% of the placements, level %d, %.0f s ",
                    program_.c_str(), name_.c_str(), 100 * share, progress_.level.load(), seconds);
       std::fflush(stderr);
+      shown_ = true;
     }
   }
 
@@ -148,6 +151,7 @@ class BuildReport {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool done_ = false;
+  bool shown_ = false;  // a progress line is on the terminal (set by the thread, read after join)
   std::thread thread_;
 };
 
@@ -192,11 +196,12 @@ Got get_split(const TableRequest& request, PatternSplit split, const std::string
         const uint64_t available = memory_available_bytes();
         if (available != 0 && available < need + need / 8) return Got::kNoMemory;
         if (!announced) {
-          std::fprintf(stderr,
-                       "%s: building the %s pattern tables (about %.0f s and %s on %d threads)%s%s\n",
-                       program, layout.name, table_build_seconds(split, request.threads),
-                       megabytes(table_build_bytes(split)).c_str(), request.threads,
-                       dir.empty() ? "" : "; later runs load them from ", dir.c_str());
+          std::fprintf(
+              stderr,
+              "%s: building the %s pattern tables (about %.0f s and %s on %d threads)%s%s\n",
+              program, layout.name, table_build_seconds(split, request.threads),
+              megabytes(table_build_bytes(split)).c_str(), request.threads,
+              dir.empty() ? "" : "; later runs load them from ", dir.c_str());
           announced = true;
         }
         try {
@@ -208,7 +213,8 @@ Got get_split(const TableRequest& request, PatternSplit split, const std::string
         }
         if (!path.empty()) {
           if (const int error = save_pattern_file(path, table); error != 0) {
-            std::fprintf(stderr, "%s: cannot keep pattern table %s: %s; later runs build it again\n",
+            std::fprintf(stderr,
+                         "%s: cannot keep pattern table %s: %s; later runs build it again\n",
                          program, path.c_str(), std::strerror(error));
           }
         }
@@ -244,8 +250,9 @@ std::unique_ptr<const PatternTables> obtain_pattern_tables(const TableRequest& r
                  "PUZZLES_TABLE_DIR); they are built for this run only\n",
                  program);
   } else if (const int error = make_folders(dir); error != 0) {
-    std::fprintf(stderr, "%s: cannot make the pattern table folder %s: %s; tables are built for "
-                         "this run only\n",
+    std::fprintf(stderr,
+                 "%s: cannot make the pattern table folder %s: %s; tables are built for "
+                 "this run only\n",
                  program, dir.c_str(), std::strerror(error));
     dir.clear();
   }

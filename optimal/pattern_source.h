@@ -24,10 +24,10 @@
 
 struct TableRequest {
   PatternSplit split = PatternSplit::k78;
-  std::string dir;            // the folder named by an option; "" for the default
-  int threads = 1;            // threads that build; the caller's task arena must allow them
-  bool progress = false;      // build progress on stderr, when stderr is a terminal
-  std::string program = "";   // the prefix of every message, e.g. "vask"
+  std::string dir;           // the folder named by an option; "" for the default
+  int threads = 1;           // threads that build; the caller's task arena must allow them
+  bool progress = false;     // build progress on stderr, when stderr is a terminal
+  std::string program = "";  // the prefix of every message, e.g. "vask"
 };
 
 // The folder tables are kept in when no option names one (see above); "" when none of the

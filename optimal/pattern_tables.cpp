@@ -176,39 +176,38 @@ void fill_table(PatternTable& table, BuildProgress* progress) {
   for (int level = 0;; ++level) {
     std::atomic<uint64_t> fresh{0};
     std::atomic<uint64_t> marked{0};
-    tbb::parallel_for(tbb::blocked_range<uint64_t>(0, n, kGrain),
-                      [&](const tbb::blocked_range<uint64_t>& range) {
-                        uint64_t found = 0;
-                        uint64_t regions = 0;
-                        Mask* current = search.current.get();
-                        for (uint64_t i = range.begin(); i < range.end(); ++i) {
-                          // Most placements are not on this level: skip a word of them at once.
-                          if (i % 8 == 0 && i + 8 <= range.end()) {
-                            uint64_t word[sizeof(Mask)];
-                            std::memcpy(word, &current[i], sizeof word);
-                            bool zero = true;
-                            for (const uint64_t w : word)
-                              zero = zero && w == 0;
-                            if (zero) {
-                              i += 7;
-                              continue;
-                            }
-                          }
-                          const unsigned compressed = current[i];
-                          if (compressed == 0) continue;
-                          current[i] = 0;
-                          uint8_t square[kMaxGroupTiles];
-                          placement_squares(i, group.size, square);
-                          unsigned taken = 0;
-                          for (int t = 0; t < group.size; ++t)
-                            taken |= 1u << square[t];
-                          found += expand(search, square,
-                                          expand_mask(compressed, ~taken & kRowBits), level,
-                                          &regions);
-                        }
-                        if (found != 0) fresh += found;
-                        if (regions != 0) marked += regions;
-                      });
+    tbb::parallel_for(
+        tbb::blocked_range<uint64_t>(0, n, kGrain), [&](const tbb::blocked_range<uint64_t>& range) {
+          uint64_t found = 0;
+          uint64_t regions = 0;
+          Mask* current = search.current.get();
+          for (uint64_t i = range.begin(); i < range.end(); ++i) {
+            // Most placements are not on this level: skip a word of them at once.
+            if (i % 8 == 0 && i + 8 <= range.end()) {
+              uint64_t word[sizeof(Mask)];
+              std::memcpy(word, &current[i], sizeof word);
+              bool zero = true;
+              for (const uint64_t w : word)
+                zero = zero && w == 0;
+              if (zero) {
+                i += 7;
+                continue;
+              }
+            }
+            const unsigned compressed = current[i];
+            if (compressed == 0) continue;
+            current[i] = 0;
+            uint8_t square[kMaxGroupTiles];
+            placement_squares(i, group.size, square);
+            unsigned taken = 0;
+            for (int t = 0; t < group.size; ++t)
+              taken |= 1u << square[t];
+            found +=
+                expand(search, square, expand_mask(compressed, ~taken & kRowBits), level, &regions);
+          }
+          if (found != 0) fresh += found;
+          if (regions != 0) marked += regions;
+        });
     std::swap(search.current, search.next);  // the next level's masks; the spent ones are zero
     reached += fresh;
     if (progress != nullptr) {

@@ -57,7 +57,8 @@ inline uint64_t placement_index(const uint8_t* square, int size) {
   for (int i = 0; i < size; ++i) {
     const unsigned s = square[i];
     const unsigned below = used & ((1u << s) - 1u);
-    index = index * static_cast<unsigned>(16 - i) + (s - static_cast<unsigned>(std::popcount(below)));
+    index =
+        index * static_cast<unsigned>(16 - i) + (s - static_cast<unsigned>(std::popcount(below)));
     used |= 1u << s;
   }
   return index;

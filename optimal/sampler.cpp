@@ -59,7 +59,7 @@ constexpr CostPoint kCost[] = {
 // same machine and build. Up to 30 the draw and the bound dominate as above, so the figures
 // there are the same.
 constexpr CostPoint kTableCost[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.73}, {40, 3.9}, {45, 41},
+    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.73}, {40, 3.9},  {45, 41},
     {50, 269},  {55, 487},  {60, 1138}, {65, 1318}, {70, 2520},
 };
 
@@ -232,8 +232,8 @@ double estimate_sample_seconds(int depth, uint64_t count, int threads, bool with
 std::optional<std::string> sample_refusal(const SampleOptions& options, double max_seconds,
                                           bool with_tables) {
   if (const char* problem = request_problem(options)) return std::string(problem);
-  const double seconds = estimate_sample_seconds(options.depth, options.count, options.threads,
-                                                 with_tables);
+  const double seconds =
+      estimate_sample_seconds(options.depth, options.count, options.threads, with_tables);
   if (max_seconds == 0 || seconds <= max_seconds) return std::nullopt;
   char text[160];
   std::snprintf(text, sizeof text,
@@ -267,8 +267,8 @@ SampleResult sample_at_distance(const SampleOptions& options) {
     const double wanted = static_cast<double>(missing) * 1.1 / share + 64.0 * options.threads;
     const uint64_t round = static_cast<uint64_t>(std::clamp(wanted, 1024.0, 4194304.0));
     found.assign(round, 0);  // 0 is no board: it has sixteen blanks
-    const uint64_t used = run_round(options, first, missing, &found, &progress, &tried, &accepted,
-                                    &arena);
+    const uint64_t used =
+        run_round(options, first, missing, &found, &progress, &tried, &accepted, &arena);
     for (uint64_t i = 0; i < used && result.boards.size() < options.count; ++i) {
       if (found[i] == 0) continue;
       ++result.accepted;

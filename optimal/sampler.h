@@ -26,11 +26,11 @@
 struct PatternTables;
 
 struct SampleOptions {
-  int depth = 0;          // D, 0..80
-  uint64_t count = 0;     // distinct boards wanted
-  uint64_t seed = 0;      // picks the candidate sequence
-  int threads = 1;        // worker threads, at least 1
-  bool progress = false;  // report progress on stderr when stderr is a terminal
+  int depth = 0;                          // D, 0..80
+  uint64_t count = 0;                     // distinct boards wanted
+  uint64_t seed = 0;                      // picks the candidate sequence
+  int threads = 1;                        // worker threads, at least 1
+  bool progress = false;                  // report progress on stderr when stderr is a terminal
   const PatternTables* tables = nullptr;  // the solver's bound (optimal/ida_star.h)
 };
 

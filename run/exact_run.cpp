@@ -210,9 +210,9 @@ int run_exact(const PuzzlesOptions& options) {
   const bool with_tables =
       by_rejection && options.tables.use &&
       (plain_seconds > table_build_seconds(options.tables.split, threads) ||
-       (plain_seconds > 1 &&
-        pattern_tables_kept(options.tables.split,
-                            options.tables.dir.empty() ? default_table_dir() : options.tables.dir)));
+       (plain_seconds > 1 && pattern_tables_kept(options.tables.split, options.tables.dir.empty()
+                                                                           ? default_table_dir()
+                                                                           : options.tables.dir)));
   if (by_rejection) {
     const SampleOptions request{depth, options.sample, 0, threads, false};
     if (const std::optional<std::string> refusal =
@@ -299,8 +299,7 @@ int run_exact(const PuzzlesOptions& options) {
   try {
     if (by_rejection) {
       const std::unique_ptr<const PatternTables> tables =
-          with_tables ? tables_for_run(options.tables, "puzzles", threads, options.quiet)
-                      : nullptr;
+          with_tables ? tables_for_run(options.tables, "puzzles", threads, options.quiet) : nullptr;
       SampleOptions request{depth, options.sample, seed, threads, progress};
       request.tables = tables.get();
       output.write(sample_at_distance(request).boards);

@@ -82,11 +82,17 @@ int report_optimal_board(const char* board, bool has_level, int level, OutputFor
   item.board = board;
   item.has_tag = has_level;
   item.tag = level;
+  bool interrupted = false;
+  int bound = 0;
+  uint64_t nodes = 0;
   {
     SolveWatch watch(!quiet, "vask");
     solve(&item, tables, watch.limits());
-    if (watch.interrupted()) end_by_interrupt("vask", watch.progress());
+    interrupted = watch.interrupted();
+    bound = watch.progress().bound.load();
+    nodes = watch.progress().nodes.load();
   }
+  if (interrupted) end_by_interrupt("vask", bound, nodes);
   Tally tally;
   print_solved(item, format, &tally);
   return std::ferror(stdout) ? kExitIoError : kExitOk;
@@ -106,16 +112,15 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
   arena.execute([&] {
     tbb::parallel_pipeline(
         in_flight,
-        tbb::make_filter<void, Token*>(
-            tbb::filter_mode::serial_in_order,
-            [&](tbb::flow_control& control) -> Token* {
-              auto token = std::make_unique<Token>();
-              if (output_failed || !inputs->next(&token->item)) {
-                control.stop();
-                return nullptr;
-              }
-              return token.release();
-            }) &
+        tbb::make_filter<void, Token*>(tbb::filter_mode::serial_in_order,
+                                       [&](tbb::flow_control& control) -> Token* {
+                                         auto token = std::make_unique<Token>();
+                                         if (output_failed || !inputs->next(&token->item)) {
+                                           control.stop();
+                                           return nullptr;
+                                         }
+                                         return token.release();
+                                       }) &
             tbb::make_filter<Token*, Token*>(tbb::filter_mode::parallel,
                                              [tables = options.tables](Token* token) {
                                                if (token->item.kind == BatchItem::Kind::kRecord) {
@@ -126,30 +131,30 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
                                                }
                                                return token;
                                              }) &
-            tbb::make_filter<Token*, void>(
-                tbb::filter_mode::serial_in_order, [&](Token* raw) {
-                  const std::unique_ptr<Token> token(raw);
-                  if (token->item.kind != BatchItem::Kind::kRecord) {
-                    progress.message(token->item.message);
-                    if (token->item.kind == BatchItem::Kind::kBadLine) {
-                      bad_line = true;
-                      progress.step();
-                    }
-                    return;
-                  }
-                  if (output_failed) return;
-                  progress.before_output();
-                  print_solved(token->solved, options.format, &tally);
-                  progress.after_output();
+            tbb::make_filter<Token*, void>(tbb::filter_mode::serial_in_order, [&](Token* raw) {
+              const std::unique_ptr<Token> token(raw);
+              if (token->item.kind != BatchItem::Kind::kRecord) {
+                progress.message(token->item.message);
+                if (token->item.kind == BatchItem::Kind::kBadLine) {
+                  bad_line = true;
                   progress.step();
-                  if (std::ferror(stdout)) output_failed = true;
-                }));
+                }
+                return;
+              }
+              if (output_failed) return;
+              progress.before_output();
+              print_solved(token->solved, options.format, &tally);
+              progress.after_output();
+              progress.step();
+              if (std::ferror(stdout)) output_failed = true;
+            }));
   });
   progress.finish();
   if (!output_failed && !inputs->input_failed()) {
     char summary[160];
-    std::snprintf(summary, sizeof summary, "Records: %ld read, %ld at their tag, %ld closer, %ld farther\n",
-                  tally.read, tally.at_tag, tally.closer, tally.farther);
+    std::snprintf(summary, sizeof summary,
+                  "Records: %ld read, %ld at their tag, %ld closer, %ld farther\n", tally.read,
+                  tally.at_tag, tally.closer, tally.farther);
     if (options.format == OutputFormat::kRecords) {
       std::fputs(summary, stdout);
     } else if (!options.quiet) {

@@ -28,10 +28,10 @@ int report_optimal_board(const char* board, bool has_level, int level, OutputFor
                          const PatternTables* tables, bool quiet);
 
 struct OptimalBatchOptions {
-  int threads = 1;                             // records solved at once
+  int threads = 1;  // records solved at once
   OutputFormat format = OutputFormat::kRecords;
-  bool quiet = false;                          // no progress, no summary on stderr
-  const PatternTables* tables = nullptr;       // the solver's bound (null: the plain one)
+  bool quiet = false;                     // no progress, no summary on stderr
+  const PatternTables* tables = nullptr;  // the solver's bound (null: the plain one)
 };
 
 // Solves every record of `inputs`, up to `threads` at a time with TBB. Each line is written as

@@ -49,9 +49,9 @@ int refuse(const CLI::App&, const std::string& reason) {
 }
 
 const std::vector<std::string> kKnownOptions = {
-    "--help", "--version", "--depth", "--exact",  "--output", "--threads", "--quiet",
-    "--sample", "--seed",  "--method", "--format", "--max-hours", "--tables", "--table-dir",
-    "-h",       "-o",      "-j",       "-q"};
+    "--help",   "--version",   "--depth", "--exact",  "--output", "--threads",
+    "--quiet",  "--sample",    "--seed",  "--method", "--format", "--max-hours",
+    "--tables", "--table-dir", "-h",      "-o",       "-j",       "-q"};
 
 }  // namespace
 
@@ -134,8 +134,8 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
       return refuse(app, "--exact needs a distance 0-80, not '" + exact + "'");
     options->exact = static_cast<int>(value);
     if (app.count("--format") > 0 && !parse_output_format(format, &options->format))
-      return refuse(app, std::string("--format needs ") + kOutputFormatNames + ", not '" + format +
-                             "'");
+      return refuse(app,
+                    std::string("--format needs ") + kOutputFormatNames + ", not '" + format + "'");
     if (app.count("--output") > 0) {
       if (output.empty()) return refuse(app, "--output needs a file name");
       options->output = output;
@@ -173,8 +173,8 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
       char* end = nullptr;
       const double h = std::strtod(hours.c_str(), &end);
       if (hours.empty() || *end != '\0' || !(h >= 0) || h > 1e6)
-        return refuse(app, "--max-hours needs a number of hours, 0 for no limit, not '" + hours +
-                               "'");
+        return refuse(app,
+                      "--max-hours needs a number of hours, 0 for no limit, not '" + hours + "'");
       options->max_hours = h;
     }
     if (!table_choice_from_environment(&options->tables))

@@ -18,15 +18,15 @@
 enum class SampleMethod { kAuto, kLayer, kRejection };
 
 struct PuzzlesOptions {
-  int depth = -1;                             // --depth N: 0..80, the generation without screen
-  int exact = -1;                             // --exact D: 0..80
-  std::string output = "Puzzles.dat";         // -o/--output FILE; "-" is standard output
-  int threads = 0;                            // -j/--threads N: 1..1024; 0 = every core
-  bool quiet = false;                         // -q/--quiet: no progress lines
-  uint64_t sample = 0;                        // --sample N: N >= 1; 0 = the whole layer
-  bool seed_given = false;                    // --seed S given
-  uint64_t seed = 0;                          // --seed S: any 64-bit value
-  SampleMethod method = SampleMethod::kAuto;  // --method: how a sample is drawn
+  int depth = -1;                                // --depth N: 0..80, the generation without screen
+  int exact = -1;                                // --exact D: 0..80
+  std::string output = "Puzzles.dat";            // -o/--output FILE; "-" is standard output
+  int threads = 0;                               // -j/--threads N: 1..1024; 0 = every core
+  bool quiet = false;                            // -q/--quiet: no progress lines
+  uint64_t sample = 0;                           // --sample N: N >= 1; 0 = the whole layer
+  bool seed_given = false;                       // --seed S given
+  uint64_t seed = 0;                             // --seed S: any 64-bit value
+  SampleMethod method = SampleMethod::kAuto;     // --method: how a sample is drawn
   OutputFormat format = OutputFormat::kRecords;  // --format F of --exact
   double max_hours = 1;                          // --max-hours H: longer samples are refused
   TableOptions tables;                           // --tables, --table-dir: the solver's bound

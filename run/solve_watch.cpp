@@ -54,16 +54,16 @@ void SolveWatch::show_progress() {
     if (++ticks % 10 != 0) continue;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr, "\r%s: bound %d, %.1f M nodes, %.0f s   ", program_,
+    std::fprintf(stderr, "\r%s: bound %d, %.1f M nodes, %.1f s   ", program_,
                  progress_.bound.load(), static_cast<double>(progress_.nodes.load()) / 1e6,
                  seconds);
     std::fflush(stderr);
   }
 }
 
-void end_by_interrupt(const char* program, const SolveProgress& progress) {
-  std::fprintf(stderr, "%s: interrupted at bound %d after %llu nodes\n", program,
-               progress.bound.load(), static_cast<unsigned long long>(progress.nodes.load()));
+void end_by_interrupt(const char* program, int bound, uint64_t nodes) {
+  std::fprintf(stderr, "%s: interrupted at bound %d after %llu nodes\n", program, bound,
+               static_cast<unsigned long long>(nodes));
   std::fflush(stdout);
   std::signal(SIGINT, SIG_DFL);
   raise(SIGINT);

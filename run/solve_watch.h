@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 #include "optimal/ida_star.h"
@@ -35,5 +36,6 @@ class SolveWatch {
   std::thread thread_;
 };
 
-// Says on stderr where the stopped solve was, then ends the process by SIGINT's default action.
-[[noreturn]] void end_by_interrupt(const char* program, const SolveProgress& progress);
+// Says on stderr where the stopped solve was (its bound and nodes, read from the watch before
+// it ended), then ends the process by SIGINT's default action.
+[[noreturn]] void end_by_interrupt(const char* program, int bound, uint64_t nodes);

@@ -20,9 +20,9 @@
 #include "engine/solve.h"
 #include "engine/store.h"
 #include "optimal/pattern_file.h"
+#include "run/batch_progress.h"
 #include "run/optimal_report.h"
 #include "run/table_options.h"
-#include "run/batch_progress.h"
 #include "run/usage_error.h"
 #include "run/vask_options.h"
 
@@ -175,8 +175,8 @@ int run_with_options(const VaskOptions& options) {
   // The tables are had before the first board is read, so their build never holds up a line.
   std::unique_ptr<const PatternTables> tables;
   auto get_tables = [&] {
-    tables = tables_for_run(options.tables, "vask", tbb::info::default_concurrency(),
-                            options.quiet);
+    tables =
+        tables_for_run(options.tables, "vask", tbb::info::default_concurrency(), options.quiet);
   };
   if (args.empty() || !names_a_board(args[0])) {
     BatchInputs inputs(args);

@@ -42,8 +42,8 @@ constexpr char kUsage[] =
     "3 out of memory, 5 no connection found.\n";
 
 const std::vector<std::string> kKnownOptions = {
-    "--help",  "--version", "--optimal",      "--threads", "--format", "--quiet",
-    "--tables", "--table-dir", "--build-tables", "-h",      "-j",       "-q"};
+    "--help",   "--version",   "--optimal",      "--threads", "--format", "--quiet",
+    "--tables", "--table-dir", "--build-tables", "-h",        "-j",       "-q"};
 
 // A decimal count within [low, high].
 bool parse_count(const std::string& text, int low, int high, int* value) {

@@ -21,12 +21,12 @@ struct VaskOptions {
   bool help = false;
   bool version = false;
   bool optimal = false;
-  bool quiet = false;                           // -q: no progress lines, no summary on stderr
-  int threads = 0;                              // -j: records solved at once; 0 = every core
+  bool quiet = false;                            // -q: no progress lines, no summary on stderr
+  int threads = 0;                               // -j: records solved at once; 0 = every core
   OutputFormat format = OutputFormat::kRecords;  // --format of --optimal
-  bool build_tables = false;                    // --build-tables: make them ready, say where
-  TableOptions tables;                          // --tables, --table-dir (and $PUZZLES_TABLES)
-  std::vector<std::string> positional;          // BOARD and TAG, or FILEs, as given
+  bool build_tables = false;                     // --build-tables: make them ready, say where
+  TableOptions tables;                           // --tables, --table-dir (and $PUZZLES_TABLES)
+  std::vector<std::string> positional;           // BOARD and TAG, or FILEs, as given
 };
 
 // The usage text (the text of --help).

@@ -1,13 +1,12 @@
 // The pattern tables as a user meets them through vask: built ahead of time and found again,
 // built by two processes at once, a folder that cannot keep them, too little memory for the
 // 7-8 tables, and a long solve stopped by Ctrl-C.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -63,8 +62,9 @@ TEST(VaskTables, BuiltAheadThenFoundWithoutAWord) {
 TEST(VaskTables, TwoProcessesAtOnceBuildOneWholeSet) {
   const std::string dir = new_temp_dir();
   ProgramRun runs[2];
-  std::thread other(
-      [&] { runs[0] = vask({"--optimal", "--tables", "6-6-3", "--table-dir", dir, kBoard}); });
+  std::thread other([&] {
+    runs[0] = vask({"--optimal", "--tables", "6-6-3", "--table-dir", dir, kBoard});
+  });
   runs[1] = vask({"--optimal", "--tables", "6-6-3", "--table-dir", dir, kBoard});
   other.join();
   for (const ProgramRun& run : runs) {

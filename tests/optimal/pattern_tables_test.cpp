@@ -148,8 +148,7 @@ void expect_published_length(const PatternTables& tables, const KorfInstance& k)
   const std::optional<OptimalSolution> solution = solve_optimal(board, {}, &tables);
   ASSERT_TRUE(solution.has_value()) << k.number;
   EXPECT_EQ(solution->length, k.length) << "instance " << k.number << " " << k.board;
-  EXPECT_EQ(replay_moves(board, solution->moves), std::optional<PackedBoard>(kGoalKey))
-      << k.number;
+  EXPECT_EQ(replay_moves(board, solution->moves), std::optional<PackedBoard>(kGoalKey)) << k.number;
 }
 
 TEST(KorfHundred, FileHoldsTheHundred) {
@@ -166,8 +165,7 @@ TEST(KorfHundred, ShortInstancesOnTheSmallTables) {
     expect_published_length(tables, k);
     if (k.length <= 45) {
       const PackedBoard board = pack_board(k.board.c_str());
-      EXPECT_EQ(solve_optimal(board, {}, &tables)->moves, solve_optimal(board)->moves)
-          << k.number;
+      EXPECT_EQ(solve_optimal(board, {}, &tables)->moves, solve_optimal(board)->moves) << k.number;
     }
   }
 }
@@ -216,7 +214,8 @@ const Damage kDamages[] = {
     {"CellFlipped", [](const std::string& p, const std::string&) { patch(p, 64 + 4000, "\x5a"); }},
     {"Truncated",
      [](const std::string& p, const std::string&) { ASSERT_EQ(truncate(p.c_str(), 64 + 99), 0); }},
-    {"Empty", [](const std::string& p, const std::string&) { ASSERT_EQ(truncate(p.c_str(), 0), 0); }},
+    {"Empty",
+     [](const std::string& p, const std::string&) { ASSERT_EQ(truncate(p.c_str(), 0), 0); }},
     {"OtherVersion",
      [](const std::string& p, const std::string&) { patch(p, 8, std::string("\x07\0\0\0", 4)); }},
     {"OtherGroupsFile",
