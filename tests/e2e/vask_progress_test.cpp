@@ -96,6 +96,7 @@ TEST(VaskOptimalStream, EachLineIsWrittenOnceItAndTheOnesBeforeAreDone) {
     dup2(from_vask[1], STDOUT_FILENO);
     close(to_vask[1]);
     close(from_vask[0]);
+    use_test_tables();
     execl(VASK_BIN, VASK_BIN, "--optimal", "-j", "3", static_cast<char*>(nullptr));
     _exit(127);
   }

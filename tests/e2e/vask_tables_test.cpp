@@ -115,6 +115,7 @@ TEST(VaskTables, CtrlCStopsALongSolveWithWhereItWas) {
   if (pid == 0) {
     const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, STDERR_FILENO);
+    use_test_tables();
     execl(VASK_BIN, VASK_BIN, "--optimal", "--tables", "none", "--", "-C9DFBAE37254861",
           static_cast<char*>(nullptr));
     _exit(127);

@@ -12,6 +12,11 @@
 #include <cstring>
 #include <filesystem>
 
+void use_test_tables() {
+  setenv("PUZZLES_TABLE_DIR", PUZZLES_TEST_TABLE_DIR, 1);
+  setenv("PUZZLES_TABLES", "5-5-5", 1);
+}
+
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& input, const RunOptions& options) {
   // Output goes to files, input comes from a file: no pipe can fill up and stall either side.
@@ -47,10 +52,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
       const rlimit limit{options.address_limit_bytes, options.address_limit_bytes};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     }
-    // Pattern tables come from the build tree's folder (the small ones, made before the tests
-    // start), never from the user's cache.
-    setenv("PUZZLES_TABLE_DIR", PUZZLES_TEST_TABLE_DIR, 1);
-    setenv("PUZZLES_TABLES", "5-5-5", 1);
+    use_test_tables();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args)

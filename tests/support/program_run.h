@@ -24,7 +24,12 @@ struct RunOptions {
 };
 
 // Every program runs with PUZZLES_TABLE_DIR set to the build tree's table folder and
-// PUZZLES_TABLES to 5-5-5; an argument --table-dir or --tables still overrides them.
+// PUZZLES_TABLES to 5-5-5 (use_test_tables); an argument --table-dir or --tables still
+// overrides them.
+
+// Sets that environment in the calling process, for a child that a test starts by itself: the
+// small tables made before the tests start, never the user's cache.
+void use_test_tables();
 
 // Starts `program` with `args`, feeds `input` to its standard input (then end of input) and
 // waits for it to end.
