@@ -131,4 +131,17 @@ TEST(VaskTables, CtrlCStopsALongSolveWithWhereItWas) {
       << file_content(err);
 }
 
+// On a terminal (script(1)'s) a long single solve shows its bound and nodes as it goes, and
+// -q keeps it silent; both are stopped by SIGINT after a second.
+TEST(VaskTables, LongSolveShowsItsProgressOnATerminal) {
+  for (const bool quiet : {false, true}) {
+    const std::string command = std::string("timeout -s INT 1 ") + VASK_BIN +
+                                " --optimal --tables none" + (quiet ? " -q" : "") +
+                                " -- -C9DFBAE37254861";
+    const ProgramRun run = run_program("/usr/bin/script", {"-qec", command, "/dev/null"}, "", {});
+    EXPECT_EQ(run.out.find("vask: bound ") != std::string::npos, !quiet) << run.out;
+    EXPECT_NE(run.out.find("vask: interrupted at bound "), std::string::npos) << run.out;
+  }
+}
+
 }  // namespace
