@@ -130,17 +130,22 @@ int finish_output(int status) {
 
 namespace {
 
-// True when the first argument is a board rather than a file: of board shape, or naming no
-// file while holding nothing but board characters (a board mistyped, which its refusal explains).
-bool names_a_board(const std::string& arg) {
+// True when the arguments are a board (and its tag) rather than files: the first is of board
+// shape, or it names no file and looks like a mistyped board, as vask has always judged it (16
+// characters, nothing but board characters, or followed by a level tag alone), so that its
+// refusal says what is wrong with the board.
+bool names_a_board(const std::vector<std::string>& args) {
+  const std::string& arg = args[0];
   if (board_shaped(arg.c_str())) return true;
   if (arg == "-") return false;
   struct stat st;
   if (stat(arg.c_str(), &st) == 0) return false;
-  return arg.find_first_not_of("0123456789ABCDEFabcdef-") == std::string::npos;
+  int level = 0;
+  return arg.size() == static_cast<size_t>(kBoardChars) ||
+         arg.find_first_not_of("0123456789ABCDEFabcdef-") == std::string::npos ||
+         (args.size() == 2 && parse_tag(args[1].c_str(), &level));
 }
 
-// The program once its options are read.
 // vask --build-tables: obtains the tables (building what is missing or damaged) and prints the
 // path of each file. Status 0 when the split asked for is in its folder, else
 // kExitOutOfMemory (the tables could not be built) or kExitIoError (they could not be kept;
@@ -160,6 +165,7 @@ int build_tables(const VaskOptions& options) {
   return kExitOk;
 }
 
+// The program once its options are read.
 int run_with_options(const VaskOptions& options) {
   if (options.help) {
     print_usage(stdout);
@@ -178,7 +184,7 @@ int run_with_options(const VaskOptions& options) {
     tables =
         tables_for_run(options.tables, "vask", tbb::info::default_concurrency(), options.quiet);
   };
-  if (args.empty() || !names_a_board(args[0])) {
+  if (args.empty() || !names_a_board(args)) {
     BatchInputs inputs(args);
     if (!options.optimal) return solve_batch(&inputs, options.quiet);
     get_tables();
