@@ -123,6 +123,13 @@ TEST(VaskInput, ArgumentsAreBoardsOrFiles) {
   const ProgramRun mistyped = vask({"123456789ABCDEF"}, "", dir);
   EXPECT_EQ(mistyped.status, 2);
   EXPECT_EQ(mistyped.err, "vask: bad board \"123456789ABCDEF\": a board has exactly 16 characters\n");
+  // A board's length or a level tag after it makes a board of what names no file.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"1234B-68E57C9DAX"}, {"12x", "Level_3"}}) {
+    const ProgramRun typo = vask(args, "", dir);
+    EXPECT_EQ(typo.status, 2) << args[0];
+    EXPECT_EQ(typo.err.rfind("vask: bad board \"" + args[0] + "\": ", 0), 0u) << typo.err;
+  }
   const ProgramRun file = vask({"notes.txt"}, "", dir);
   EXPECT_EQ(file.status, 1);
   EXPECT_EQ(file.err, "vask: cannot open notes.txt: No such file or directory\n");
