@@ -12,6 +12,8 @@
 #include "engine/packed_board.h"
 #include "optimal/ida_star.h"
 #include "run/record_lines.h"
+#include "run/stdout_error.h"
+#include "run/thread_limits.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ void print_solved(const Solved& item, Tally* tally) {
                 item.level > item.length ? "closer" : "farther");
   }
   std::printf("\n");
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0) keep_stdout_error();
   ++tally->read;
   if (!item.has_level || item.level == item.length) {
     ++tally->at_tag;
@@ -70,6 +72,11 @@ int report_optimal_board(const char* board, bool has_level, int level) {
 int report_optimal_batch(std::FILE* in, int threads) {
   int status = kExitOk;
   Tally tally;
+  // Under an address-space limit the threads share one malloc arena and are as many as the
+  // limit leaves room for; a thread that cannot start still ends in the out-of-memory status.
+  share_arenas_under_address_limit();
+  threads = threads_within_limits(threads, 0);
+  stop_in_order_when_threads_fail("vask: out of memory: ", "", true);
   tbb::task_arena arena(threads);
   // Records are solved in groups of a few per thread, so the lines come out in file order
   // while the threads keep busy.

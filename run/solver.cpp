@@ -17,6 +17,7 @@
 #include "engine/store.h"
 #include "run/optimal_report.h"
 #include "run/record_lines.h"
+#include "run/stdout_error.h"
 #include "run/vask_options.h"
 
 bool check_board(const char* where, const char* board) {
@@ -99,7 +100,8 @@ int finish_output(int status) {
   const bool closed = std::fclose(stdout) == 0;
   const int close_error = errno;
   if (clean && closed) return status;
-  const int error = !flushed ? flush_error : close_error;
+  int error = !flushed ? flush_error : close_error;
+  if (error == 0) error = kept_stdout_error();
   if (error != 0) {
     std::fprintf(stderr, "vask: cannot write standard output: %s\n", std::strerror(error));
   } else {
