@@ -18,6 +18,7 @@ struct RunOptions {
   uint64_t data_limit_bytes = 0;       // RLIMIT_DATA for the program (0: unchanged)
   uint64_t file_size_limit_bytes = 0;  // RLIMIT_FSIZE for the program (0: unchanged)
   std::string input_path = "";         // opened as standard input instead of `input`
+  uint64_t address_limit_bytes = 0;    // RLIMIT_AS for the program (0: unchanged)
 };
 
 // Starts `program` with `args`, feeds `input` to its standard input (then end of input) and
