@@ -97,15 +97,17 @@ Need need_of(const ProcessMemory& now, uint64_t share, int threads, uint64_t per
 struct Shortfall {
   uint64_t needed;
   uint64_t allowed;
-  const char* what;
+  const char* kind;  // what is counted: "memory", "address space", "data"
+  const char* what;  // what allows it
 };
 std::optional<Shortfall> shortfall(const Need& need, uint64_t available, const ProcessMemory& now) {
   if (available != 0 && need.memory > available)
-    return Shortfall{need.memory, available, "available memory"};
+    return Shortfall{need.memory, available, "memory", "available memory"};
   if (now.data_limit != 0 && need.data > now.data_limit)
-    return Shortfall{need.data, now.data_limit, "the data limit"};
+    return Shortfall{need.data, now.data_limit, "memory", "the data limit"};
   if (now.address_limit != 0 && need.address > now.address_limit)
-    return Shortfall{need.address, now.address_limit, "the address-space limit"};
+    return Shortfall{need.address, now.address_limit, "address space",
+                     "the address-space limit"};
   return std::nullopt;
 }
 
@@ -210,8 +212,8 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
   }
   if (const std::optional<Shortfall> short_of = shortfall(need, available, now)) {
     plan.refusal_status = kExitTooBig;
-    plan.refusal.push_back(what + " needs about " + human_bytes(short_of->needed) +
-                           " of memory, but only " + human_bytes(short_of->allowed) +
+    plan.refusal.push_back(what + " needs about " + human_bytes(short_of->needed) + " of " +
+                           short_of->kind + ", but only " + human_bytes(short_of->allowed) +
                            " is allowed (" + short_of->what + "); nothing was written");
     const int fit = threads_within_limits(plan.threads, share);
     if (options.threads > 0 && fit < plan.threads &&
