@@ -74,8 +74,9 @@ double search_seconds_on(int depth, int threads) {
 }
 
 // What the libraries take once the work starts (TBB's scheduler and its allocator, the first
-// buckets): measured 1.1 MB at depth 12 on one thread.
-constexpr uint64_t kStartupBytes = uint64_t{2} << 20;
+// buckets, the sampler's first tasks): measured 1.1 MB at depth 12 on one thread, 1.9 MB for a
+// sample at depth 28; 3 MiB leaves a margin over both.
+constexpr uint64_t kStartupBytes = uint64_t{3} << 20;
 
 struct Need {
   uint64_t memory;

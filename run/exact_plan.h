@@ -42,7 +42,7 @@ inline constexpr int kDeepestLayerSample = 30;
 // nothing at 12; counted as 1/256 of the search's share, up to this figure), the sampler's
 // threads allocate nothing (30-50 KB a thread).
 inline constexpr uint64_t kLayerThreadBytes = uint64_t{256} << 10;
-inline constexpr uint64_t kSampleThreadBytes = uint64_t{64} << 10;
+inline constexpr uint64_t kSampleThreadBytes = uint64_t{48} << 10;
 
 // The most bytes of record text an exact run formats before writing them: 2 MiB, or one
 // record when a record is longer.
