@@ -60,8 +60,8 @@ struct ReplaceFile {
 
 // How replace_file_open treats the names that are not plain files.
 struct ReplaceOpenOptions {
-  bool through_descriptors = false;  // write the process's own descriptors through them
-  bool wait_for_reader = false;      // wait for a FIFO's reader instead of ENXIO
+  bool through_descriptors = false;   // write the process's own descriptors through them
+  bool wait_for_reader = false;       // wait for a FIFO's reader instead of ENXIO
   const char* wait_notice = nullptr;  // written to standard error before such a wait, if not null
 };
 

@@ -88,10 +88,10 @@ struct Need {
 // `per_thread` bytes, beside what the process holds now.
 Need need_of(const ProcessMemory& now, uint64_t share, int threads, uint64_t per_thread) {
   const uint64_t workers = static_cast<uint64_t>(std::max(0, threads - 1));
-  return Need{sat_add(sat_add(now.resident_bytes + kStartupBytes, share),
-                      sat_mul(workers, per_thread)),
-              sat_add(sat_add(now.address_bytes, share), sat_mul(workers, kThreadReservedBytes)),
-              sat_add(sat_add(now.data_bytes, share), sat_mul(workers, kThreadReservedBytes))};
+  return Need{
+      sat_add(sat_add(now.resident_bytes + kStartupBytes, share), sat_mul(workers, per_thread)),
+      sat_add(sat_add(now.address_bytes, share), sat_mul(workers, kThreadReservedBytes)),
+      sat_add(sat_add(now.data_bytes, share), sat_mul(workers, kThreadReservedBytes))};
 }
 
 // The first limit that `need` does not fit, with the figures: std::nullopt when all fit.
@@ -107,8 +107,7 @@ std::optional<Shortfall> shortfall(const Need& need, uint64_t available, const P
   if (now.data_limit != 0 && need.data > now.data_limit)
     return Shortfall{need.data, now.data_limit, "memory", "the data limit"};
   if (now.address_limit != 0 && need.address > now.address_limit)
-    return Shortfall{need.address, now.address_limit, "address space",
-                     "the address-space limit"};
+    return Shortfall{need.address, now.address_limit, "address space", "the address-space limit"};
   return std::nullopt;
 }
 
@@ -193,9 +192,9 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
   plan.seconds = plan.by_rejection ? estimate_sample_seconds(plan.depth, plan.count, plan.threads)
                                    : search_seconds_on(plan.depth, plan.threads);
 
-  const std::string what = !plan.by_rejection
-                               ? "layer " + std::to_string(plan.depth)
-                               : "a sample of " + std::to_string(plan.count) + " boards by rejection";
+  const std::string what =
+      !plan.by_rejection ? "layer " + std::to_string(plan.depth)
+                         : "a sample of " + std::to_string(plan.count) + " boards by rejection";
   if (plan.by_rejection) {
     const SampleOptions request{plan.depth, plan.count, 0, plan.threads, false};
     if (const std::optional<std::string> refusal = sample_refusal(request)) {

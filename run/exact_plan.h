@@ -54,18 +54,18 @@ bool sample_by_rejection(int depth, uint64_t count, SampleMethod method);
 
 struct ExactPlan {
   int depth = 0;
-  uint64_t layer_boards = 0;   // boards at distance `depth`
-  uint64_t count = 0;          // boards written
-  bool sample = false;         // a sample, not the whole layer
-  bool by_rejection = false;   // a sample drawn by rejection
-  int threads = 1;             // threads the run uses (the calling one included)
-  bool threads_lowered = false;  // fewer than every core, for the limits' sake
-  uint64_t memory_bytes = 0;   // peak memory in use (resident)
-  uint64_t address_bytes = 0;  // peak address space, as RLIMIT_AS counts it
-  uint64_t data_bytes = 0;     // peak private writable memory, as RLIMIT_DATA counts it
-  uint64_t output_bytes = 0;   // bytes of the records written
-  double seconds = 0;          // expected wall time on this kind of machine
-  int refusal_status = 0;      // 0: the run may go; else its exit status (2 or 6)
+  uint64_t layer_boards = 0;         // boards at distance `depth`
+  uint64_t count = 0;                // boards written
+  bool sample = false;               // a sample, not the whole layer
+  bool by_rejection = false;         // a sample drawn by rejection
+  int threads = 1;                   // threads the run uses (the calling one included)
+  bool threads_lowered = false;      // fewer than every core, for the limits' sake
+  uint64_t memory_bytes = 0;         // peak memory in use (resident)
+  uint64_t address_bytes = 0;        // peak address space, as RLIMIT_AS counts it
+  uint64_t data_bytes = 0;           // peak private writable memory, as RLIMIT_DATA counts it
+  uint64_t output_bytes = 0;         // bytes of the records written
+  double seconds = 0;                // expected wall time on this kind of machine
+  int refusal_status = 0;            // 0: the run may go; else its exit status (2 or 6)
   std::vector<std::string> refusal;  // why not, one sentence a line, without "puzzles: "
 };
 

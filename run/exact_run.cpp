@@ -9,8 +9,8 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <stdexcept>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -180,23 +180,17 @@ int run_exact(const PuzzlesOptions& options) {
   if (progress) std::fprintf(stderr, "puzzles: %s\n", plan_line(plan).c_str());
   // What a failure leaves: a file is kept as it was; what is written in place may hold some
   // records.
-  const std::string left = output.in_place() ? output_name(options.output) + " may hold part of the records"
-                                             : std::string("nothing was written");
+  const std::string left = output.in_place()
+                               ? output_name(options.output) + " may hold part of the records"
+                               : std::string("nothing was written");
   const char* doing = plan.by_rejection ? "sampling" : "building";
-  stop_in_order_when_threads_fail(
-      "puzzles: memory ran out while " + std::string(doing) + " layer " + std::to_string(depth) +
-          ": ",
-      "; " + left, false);
+  stop_in_order_when_threads_fail("puzzles: memory ran out while " + std::string(doing) +
+                                      " layer " + std::to_string(depth) + ": ",
+                                  "; " + left, false);
   tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
                             static_cast<size_t>(plan.threads));
 
   const auto start = std::chrono::steady_clock::now();
-  const auto out_of_memory = [&](const char* reason) {
-    output.abort();
-    std::fprintf(stderr, "puzzles: memory ran out while %s layer %d: %s; %s\n", doing, depth,
-                 reason, left.c_str());
-    return kExitOutOfMemory;
-  };
   try {
     if (plan.by_rejection) {
       const SampleOptions request{depth, options.sample, seed, plan.threads, progress};
@@ -215,8 +209,15 @@ int run_exact(const PuzzlesOptions& options) {
                  std::strerror(e.error), left.c_str());
     return kExitFileError;
   } catch (const std::exception& e) {
+    // A thread that could not start where TBB passes the failure on rather than ending the
+    // process (which stop_in_order_when_threads_fail then handles): memory running out too.
     if (!is_thread_start_failure(e)) throw;
-    return out_of_memory(e.what());
+    output.abort();
+    std::fprintf(stderr,
+                 "puzzles: memory ran out while %s layer %d: a thread could not be started (%s); "
+                 "%s\n",
+                 doing, depth, e.what(), left.c_str());
+    return kExitOutOfMemory;
   }
   if (const int error = output.commit(); error != 0) {
     std::fprintf(stderr, "puzzles: cannot write %s: %s; %s\n", options.output.c_str(),

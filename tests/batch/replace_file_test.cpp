@@ -247,7 +247,7 @@ TEST(ReplaceFile, FifoWaitsForALateReader) {
   if (child == 0) {
     dup2(notice[1], STDERR_FILENO);
     _exit(replace_with_options(path, "abc", ReplaceOpenOptions{false, true, "waiting\n"}) == 0 ? 0
-                                                                                          : 1);
+                                                                                               : 1);
   }
   close(notice[1]);
   char said[16] = {};
@@ -269,8 +269,8 @@ TEST(ReplaceFile, FifoWaitsForALateReader) {
 }
 
 // Asked to, names of the process's own descriptors, and the file open as standard output, are
-// written through the descriptor: an appended file keeps its content, nothing is renamed over it, and
-// the descriptor stays open. Each case runs in a child whose descriptors 1 and 3 are the file
+// written through the descriptor: an appended file keeps its content, nothing is renamed over it,
+// and the descriptor stays open. Each case runs in a child whose descriptors 1 and 3 are the file
 // "log", opened for appending.
 struct DescriptorCase {
   const char* name;
@@ -290,7 +290,8 @@ TEST_P(ReplaceFileDescriptor, AppendsThroughTheDescriptor) {
   fs::create_symlink("/dev/stdout", dir + "/to-stdout");
   struct stat before;
   ASSERT_EQ(stat(log.c_str(), &before), 0);
-  const std::string path = GetParam().path[0] == '/' ? GetParam().path : dir + "/" + GetParam().path;
+  const std::string path =
+      GetParam().path[0] == '/' ? GetParam().path : dir + "/" + GetParam().path;
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -316,14 +317,13 @@ TEST_P(ReplaceFileDescriptor, AppendsThroughTheDescriptor) {
   EXPECT_EQ(folder_names(dir), (std::set<std::string>{"log", "to-stdout"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, ReplaceFileDescriptor,
-    testing::Values(DescriptorCase{"DevStdout", "/dev/stdout"},
-                    DescriptorCase{"DevFd3", "/dev/fd/3"},
-                    DescriptorCase{"ProcSelfFd1", "/proc/self/fd/1"},
-                    DescriptorCase{"LinkToDevStdout", "to-stdout"},
-                    DescriptorCase{"TheFileOpenAsStandardOutput", "log"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, ReplaceFileDescriptor,
+                         testing::Values(DescriptorCase{"DevStdout", "/dev/stdout"},
+                                         DescriptorCase{"DevFd3", "/dev/fd/3"},
+                                         DescriptorCase{"ProcSelfFd1", "/proc/self/fd/1"},
+                                         DescriptorCase{"LinkToDevStdout", "to-stdout"},
+                                         DescriptorCase{"TheFileOpenAsStandardOutput", "log"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Standard output into a pipe: /dev/stdout is the pipe, written in place.
 TEST(ReplaceFile, DevStdoutIntoAPipeIsThePipe) {

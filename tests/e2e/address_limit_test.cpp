@@ -21,7 +21,7 @@ constexpr uint64_t kMB = 1000 * 1000;
 
 struct LimitedRun {
   const char* name;
-  bool vask;                      // vask --optimal reading the batch, else puzzles writing "out"
+  bool vask;  // vask --optimal reading the batch, else puzzles writing "out"
   std::vector<std::string> args;
 };
 
@@ -39,8 +39,8 @@ const std::string& batch() {
 }
 
 ProgramRun run_limited(const LimitedRun& c, const std::string& dir, uint64_t limit) {
-  return c.vask ? run_program(VASK_BIN, c.args, batch(), RunOptions{.dir = dir,
-                                                                     .address_limit_bytes = limit})
+  return c.vask ? run_program(VASK_BIN, c.args, batch(),
+                              RunOptions{.dir = dir, .address_limit_bytes = limit})
                 : run_program(PUZZLES_BIN, c.args, "",
                               RunOptions{.dir = dir, .address_limit_bytes = limit});
 }
@@ -86,13 +86,15 @@ TEST_P(AddressLimit, EndsInTheOutputOrInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, AddressLimit,
     testing::Combine(
-        testing::Values(
-            LimitedRun{"PuzzlesLayer", false, {"--exact", "22", "-q", "-o", "out"}},
-            LimitedRun{"PuzzlesLayerOnAskedThreads", false,
-                       {"--exact", "22", "-j", "15", "-q", "-o", "out"}},
-            LimitedRun{"PuzzlesSampleByRejection", false,
-                       {"--exact", "40", "--sample", "50", "--seed", "1", "-q", "-o", "out"}},
-            LimitedRun{"VaskOptimal", true, {"--optimal", "-j", "15"}}),
+        testing::Values(LimitedRun{"PuzzlesLayer", false, {"--exact", "22", "-q", "-o", "out"}},
+                        LimitedRun{"PuzzlesLayerOnAskedThreads",
+                                   false,
+                                   {"--exact", "22", "-j", "15", "-q", "-o", "out"}},
+                        LimitedRun{
+                            "PuzzlesSampleByRejection",
+                            false,
+                            {"--exact", "40", "--sample", "50", "--seed", "1", "-q", "-o", "out"}},
+                        LimitedRun{"VaskOptimal", true, {"--optimal", "-j", "15"}}),
         testing::Values(30 * kMB, 60 * kMB, 100 * kMB, 150 * kMB, 250 * kMB, 400 * kMB)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "Under" +

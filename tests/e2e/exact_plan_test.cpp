@@ -46,8 +46,9 @@ Announced run_on_terminal(const std::string& args) {
   Announced run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
                 file_content(dir + "/said"), 0, static_cast<uint64_t>(usage.ru_maxrss) * 1024};
   std::smatch m;
-  if (std::regex_search(run.said, m, std::regex("about [0-9.]+ [MG]B \\(([0-9]+) bytes\\) of "
-                                                "memory, about [^\\r\\n]+ on [0-9]+ threads?")))
+  if (std::regex_search(run.said, m,
+                        std::regex("about [0-9.]+ [MG]B \\(([0-9]+) bytes\\) of "
+                                   "memory, about [^\\r\\n]+ on [0-9]+ threads?")))
     run.memory = std::stoull(m[1]);
   return run;
 }
@@ -112,12 +113,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Threads that the sampler does not keep busy are no reason to refuse it: it peaks at
         // a few MB, its threads' stacks take 5 MB each.
-        LimitCase{"SampleByRejectionFits", {"--exact", "40", "--sample", "100", "--seed", "1"},
-                  150 * kMB, 0},
+        LimitCase{"SampleByRejectionFits",
+                  {"--exact", "40", "--sample", "100", "--seed", "1"},
+                  150 * kMB,
+                  0},
         LimitCase{"LayerOnOneThreadFits", {"--exact", "20", "-j", "1"}, 60 * kMB, 0},
         LimitCase{"LayerDoesNotFit", {"--exact", "22"}, 40 * kMB, 6},
         LimitCase{"StacksOfAskedThreadsDoNotFit",
-                  {"--exact", "40", "--sample", "10", "--seed", "1", "-j", "64"}, 150 * kMB, 6}),
+                  {"--exact", "40", "--sample", "10", "--seed", "1", "-j", "64"},
+                  150 * kMB,
+                  6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -56,8 +56,9 @@ TEST_P(OutputKinds, RecordsArriveWhereTheNameLeads) {
   const OutputKind& c = GetParam();
   const std::string dir = new_temp_dir();
   ASSERT_FALSE(layer_9_records().empty());
-  const ProgramRun run = run_program(
-      "/bin/bash", {"-c", "set -o pipefail; " + c.script, "bash", PUZZLES_BIN}, "", RunOptions{dir});
+  const ProgramRun run =
+      run_program("/bin/bash", {"-c", "set -o pipefail; " + c.script, "bash", PUZZLES_BIN}, "",
+                  RunOptions{dir});
   EXPECT_EQ(run.status, c.status) << run.err;
   if (c.before != nullptr) {
     EXPECT_EQ(file_content(dir + "/" + c.result), c.before + layer_9_records());
@@ -73,34 +74,64 @@ const std::string kName255(255, 'm');
 INSTANTIATE_TEST_SUITE_P(
     Kinds, OutputKinds,
     testing::Values(
-        OutputKind{"RegularFileIsReplaced", "echo old > out; \"$1\" --exact 9 -o out", "out", "",
-                   0, {"out"}},
+        OutputKind{"RegularFileIsReplaced",
+                   "echo old > out; \"$1\" --exact 9 -o out",
+                   "out",
+                   "",
+                   0,
+                   {"out"}},
         OutputKind{"LinkIsKeptAndItsTargetReplaced",
                    "mkdir real; echo old > real/data; ln -s real/data out; "
                    "\"$1\" --exact 9 -o out && test -L out",
-                   "real/data", "", 0, {"out", "real"}},
+                   "real/data",
+                   "",
+                   0,
+                   {"out", "real"}},
         OutputKind{"DanglingLinkMakesItsTarget",
                    "mkdir real; ln -s real/new out; \"$1\" --exact 9 -o out && test -L out",
-                   "real/new", "", 0, {"out", "real"}},
-        OutputKind{"DevStdoutIntoAPipe", "\"$1\" --exact 9 -o /dev/stdout | cat > got", "got", "",
-                   0, {"got"}},
+                   "real/new",
+                   "",
+                   0,
+                   {"out", "real"}},
+        OutputKind{"DevStdoutIntoAPipe",
+                   "\"$1\" --exact 9 -o /dev/stdout | cat > got",
+                   "got",
+                   "",
+                   0,
+                   {"got"}},
         OutputKind{"DevStdoutIntoAnAppendedFile",
-                   "echo old > log; \"$1\" --exact 9 -o /dev/stdout >> log", "log", "old\n", 0,
+                   "echo old > log; \"$1\" --exact 9 -o /dev/stdout >> log",
+                   "log",
+                   "old\n",
+                   0,
                    {"log"}},
         OutputKind{"DevFdIntoAnAppendedFile",
-                   "echo old > log; \"$1\" --exact 9 -o /dev/fd/3 3>> log", "log", "old\n", 0,
+                   "echo old > log; \"$1\" --exact 9 -o /dev/fd/3 3>> log",
+                   "log",
+                   "old\n",
+                   0,
                    {"log"}},
-        OutputKind{"TheFileThatIsStandardOutput", "echo old > log; \"$1\" --exact 9 -o log >> log",
-                   "log", "old\n", 0, {"log"}},
+        OutputKind{"TheFileThatIsStandardOutput",
+                   "echo old > log; \"$1\" --exact 9 -o log >> log",
+                   "log",
+                   "old\n",
+                   0,
+                   {"log"}},
         // The reader opens the FIFO only after puzzles has had time to open it and wait.
         OutputKind{"FifoWithALateReader",
-                   "mkfifo p; \"$1\" --exact 9 -o p & sleep 0.3; timeout 60 cat p > got; wait $!", "got", "",
-                   0, {"got", "p"}},
+                   "mkfifo p; \"$1\" --exact 9 -o p & sleep 0.3; timeout 60 cat p > got; wait $!",
+                   "got",
+                   "",
+                   0,
+                   {"got", "p"}},
         OutputKind{"Name250", "\"$1\" --exact 9 -o " + kName250, kName250, "", 0, {kName250}},
-        OutputKind{"Name255Replaced", "echo old > " + kName255 + "; \"$1\" --exact 9 -o " + kName255,
-                   kName255, "", 0, {kName255}},
-        OutputKind{"DescriptorNotOpen", "\"$1\" --exact 9 -o /dev/fd/7 7>&-", "7", nullptr, 1,
-                   {}}),
+        OutputKind{"Name255Replaced",
+                   "echo old > " + kName255 + "; \"$1\" --exact 9 -o " + kName255,
+                   kName255,
+                   "",
+                   0,
+                   {kName255}},
+        OutputKind{"DescriptorNotOpen", "\"$1\" --exact 9 -o /dev/fd/7 7>&-", "7", nullptr, 1, {}}),
     [](const auto& info) { return info.param.name; });
 
 // On a terminal, a writer waiting for a FIFO's reader says so; the records then arrive whole.
