@@ -1,6 +1,7 @@
 #include "engine/memory_probe.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -123,4 +124,28 @@ uint64_t memory_available_bytes() {
   // Without the file, the cgroup the process sees at the root of each mount is the best guess.
   if (proc_cgroup[0] == '\0') std::snprintf(proc_cgroup, sizeof proc_cgroup, "0::/\n0:memory:/\n");
   return least(machine_available(), cgroup_memory_left(proc_cgroup, "/sys/fs/cgroup"));
+}
+
+namespace {
+
+// The kB figure of `field` ("VmRSS:") in the text of /proc/self/status, in bytes; 0 when absent.
+uint64_t status_bytes(const char* text, const char* field) {
+  const char* at = std::strstr(text, field);
+  return at == nullptr ? 0 : std::strtoull(at + std::strlen(field), nullptr, 10) * 1024u;
+}
+
+uint64_t soft_limit(int resource) {
+  rlimit limit;
+  if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+  return static_cast<uint64_t>(limit.rlim_cur);
+}
+
+}  // namespace
+
+ProcessMemory process_memory() {
+  char text[4096];
+  read_small_file("/proc/self/status", text, sizeof text);
+  return ProcessMemory{status_bytes(text, "VmRSS:"), status_bytes(text, "VmSize:"),
+                       status_bytes(text, "VmData:"), soft_limit(RLIMIT_AS),
+                       soft_limit(RLIMIT_DATA)};
 }

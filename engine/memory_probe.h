@@ -1,4 +1,5 @@
-// How much memory the process may still take, read from the machine at run time.
+// How much memory the process may still take, read from the machine at run time, and the
+// process's own memory limits and use.
 //
 // The figure is what the kernel would let the process have before its out-of-memory killer
 // steps in: the machine's available memory, lowered by every memory cgroup limit that applies
@@ -19,3 +20,15 @@ uint64_t memory_available_bytes();
 // the text of /proc/self/cgroup and `mount_root` the folder the cgroup file systems are mounted
 // under ("/sys/fs/cgroup"); both are parameters so that a test can stand in for them.
 uint64_t cgroup_memory_left(const char* proc_cgroup, const char* mount_root);
+
+// The process's memory as the kernel counts it against its limits, with those limits.
+struct ProcessMemory {
+  uint64_t resident_bytes;  // VmRSS: memory in use now
+  uint64_t address_bytes;   // VmSize: address space mapped now (counted by RLIMIT_AS)
+  uint64_t data_bytes;      // VmData: private writable mappings now (counted by RLIMIT_DATA)
+  uint64_t address_limit;   // RLIMIT_AS (ulimit -v, prlimit --as); 0 when none
+  uint64_t data_limit;      // RLIMIT_DATA (ulimit -d, prlimit --data); 0 when none
+};
+
+// Reads /proc/self/status and the limits, with no heap. A figure that cannot be read is 0.
+ProcessMemory process_memory();

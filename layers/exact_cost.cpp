@@ -27,17 +27,6 @@ uint64_t sat_mul(uint64_t a, uint64_t b) {
 
 }  // namespace
 
-ExactCost rejection_cost(int depth, uint64_t sample, int threads) {
-  // A kept board: 8 bytes in the sample, about 64 in the hash set that keeps them distinct.
-  constexpr uint64_t kKeptBytes = 72;
-  // A round holds at most 4 Mi candidate slots of 8 bytes.
-  constexpr uint64_t kRoundBytes = uint64_t{32} << 20;
-  uint64_t memory = sat_add(kBaseBytes, sat_mul(static_cast<uint64_t>(threads), kThreadBytes));
-  memory = sat_add(memory, sat_add(kRoundBytes, sat_mul(sample, kKeptBytes)));
-  memory = sat_add(memory, text_slice_bytes(depth));
-  return ExactCost{memory, sat_mul(sample, record_length(depth))};
-}
-
 double search_seconds(int depth) {
   constexpr double kSecondsPerBoard = 130e-9;
   double boards = 0;

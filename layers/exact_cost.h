@@ -17,11 +17,6 @@ struct ExactCost {
 // on `threads` threads. Saturates instead of overflowing.
 ExactCost exact_cost(int depth, uint64_t sample, int threads);
 
-// The cost of a sample of `sample` boards at `depth` drawn by rejection on `threads` threads
-// (optimal/sampler.h): the kept boards with the set that keeps them distinct, one round of
-// candidates, the threads and the text buffer; no layer is held. Saturates instead of overflowing.
-ExactCost rejection_cost(int depth, uint64_t sample, int threads);
-
 // Estimated seconds of the breadth-first search to layer `depth` (0..80) on one thread of the
 // machine it was measured on (AMD EPYC, 130 ns a board of layers 0..depth, measured to layer
 // 24). A model for choosing between methods, not a promise; saturates at infinity.

@@ -294,6 +294,14 @@ bool pattern_tables_kept(PatternSplit split, const std::string& dir) {
   return true;
 }
 
+uint64_t table_bytes(PatternSplit split) {
+  const SplitLayout& layout = split_layout(split);
+  uint64_t bytes = 0;
+  for (int g = 0; g < layout.groups; ++g)
+    bytes += (placement_count(layout.group[g].size) + 1) / 2;
+  return bytes;
+}
+
 uint64_t table_build_bytes(PatternSplit split) {
   const SplitLayout& layout = split_layout(split);
   uint64_t tables = 0;

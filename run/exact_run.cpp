@@ -1,11 +1,7 @@
 #include "run/exact_run.h"
 
 #include <malloc.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <tbb/global_control.h>
-#include <tbb/info.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,22 +9,24 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "batch/replace_file.h"
 #include "engine/exit_status.h"
-#include "engine/layer_counts.h"
-#include "engine/store.h"
 #include "layers/exact_cost.h"
 #include "layers/layer_sampler.h"
 #include "layers/layer_search.h"
 #include "layers/record_text.h"
 #include "optimal/pattern_tables.h"
 #include "optimal/sampler.h"
+#include "run/exact_plan.h"
 #include "run/output_format.h"
 #include "run/table_options.h"
+#include "run/thread_limits.h"
 
 namespace {
 
@@ -36,44 +34,6 @@ namespace {
 struct OutputError {
   int error;
 };
-
-std::string human_bytes(uint64_t bytes) {
-  char text[64];
-  if (bytes >= 1000000000)
-    std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
-  else
-    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
-  return std::string(text) + " (" + std::to_string(bytes) + " bytes)";
-}
-
-// The memory this run may use: the store's budget of the machine's available memory, lowered
-// to the process data limit. 0 when neither figure is known.
-uint64_t memory_allowed() {
-  uint64_t allowed = store_budget_from_machine();
-  rlimit limit;
-  if (getrlimit(RLIMIT_DATA, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-    const uint64_t data = static_cast<uint64_t>(limit.rlim_cur);
-    if (allowed == 0 || data < allowed) allowed = data;
-  }
-  return allowed;
-}
-
-// Free bytes for an unprivileged writer where `path` would be written; false when the output
-// is not a regular file there (a device or FIFO has no room to check) or nothing can be read.
-bool room_at(const std::string& path, uint64_t* room) {
-  struct stat st;
-  std::string where = path;
-  if (stat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return false;
-  } else {
-    const size_t slash = path.rfind('/');
-    where = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  }
-  struct statvfs fs;
-  if (statvfs(where.c_str(), &fs) != 0) return false;
-  *room = static_cast<uint64_t>(fs.f_bavail) * static_cast<uint64_t>(fs.f_frsize);
-  return true;
-}
 
 // The records go through a text buffer to standard output or to a file replaced whole.
 class Output {
@@ -84,12 +44,27 @@ class Output {
         length_(layers::record_length(depth)),
         format_(format) {
     file_.fd = -1;
+    file_.borrowed = false;
+    file_.unnamed = false;
     file_.temp[0] = '\0';
   }
   ~Output() { abort(); }
 
-  int open(const std::string& path) {
-    return to_stdout_ ? 0 : replace_file_open(&file_, path.c_str());
+  // Opens the output: "-" is standard output; a path is replaced whole, or written through the
+  // descriptor it names (batch/replace_file.h), a FIFO's reader waited for with `wait_notice`.
+  int open(const std::string& path, const char* wait_notice) {
+    return to_stdout_ ? 0
+                      : replace_file_open(&file_, path.c_str(),
+                                          ReplaceOpenOptions{true, true, wait_notice});
+  }
+
+  // True when the records go straight to their destination (standard output, a descriptor, a
+  // device, a FIFO), so that a failure may leave part of them there.
+  bool in_place() const { return to_stdout_ || file_.in_place; }
+
+  // The free room where the records go; false when that is no file.
+  bool room(uint64_t* free_bytes) const {
+    return !to_stdout_ && replace_file_room(&file_, free_bytes);
   }
 
   // Formats and writes the records of `boards`; throws OutputError or std::bad_alloc.
@@ -103,8 +78,8 @@ class Output {
       }
       return;
     }
-    const size_t per_slice = std::max<size_t>(1, layers::text_slice_bytes(depth_) / length_);
-    // The buffer grows to the largest slice written so far, never past text_slice_bytes: a
+    const size_t per_slice = std::max<size_t>(1, text_buffer_bytes(depth_) / length_);
+    // The buffer grows to the largest slice written so far, never past text_buffer_bytes: a
     // sample of a few boards takes a few records' worth, not a whole slice.
     const size_t needed = std::min(per_slice, boards.size()) * length_;
     if (text_.size() < needed) text_.resize(needed);
@@ -184,83 +159,13 @@ std::string output_name(const std::string& path) {
 
 }  // namespace
 
-bool sample_by_rejection(int depth, uint64_t count, SampleMethod method) {
-  if (method != SampleMethod::kAuto) return method == SampleMethod::kRejection;
-  return depth > kDeepestLayerSample ||
-         estimate_sample_seconds(depth, count, 1) < layers::search_seconds(depth);
-}
-
 int run_exact(const PuzzlesOptions& options) {
   const int depth = options.exact;
-  const uint64_t layer = boards_at_distance(depth);
-  if (options.sample > layer) {
-    std::fprintf(stderr, "puzzles: --sample %llu is more than the %llu boards of layer %d\n",
-                 static_cast<unsigned long long>(options.sample),
-                 static_cast<unsigned long long>(layer), depth);
-    return kExitUsage;
-  }
-  const int threads = options.threads > 0 ? options.threads : tbb::info::default_concurrency();
-  const bool by_rejection =
-      options.sample > 0 && sample_by_rejection(depth, options.sample, options.method);
-  const uint64_t allowed = memory_allowed();
-  // The 7-8 tables pay for themselves once the sample without them would take longer than
-  // building them; kept ones are loaded in well under a second.
-  const double plain_seconds =
-      by_rejection ? estimate_sample_seconds(depth, options.sample, threads, false) : 0;
-  const bool with_tables =
-      by_rejection && options.tables.use &&
-      (plain_seconds > table_build_seconds(options.tables.split, threads) ||
-       (plain_seconds > 1 && pattern_tables_kept(options.tables.split, options.tables.dir.empty()
-                                                                           ? default_table_dir()
-                                                                           : options.tables.dir)));
-  if (by_rejection) {
-    const SampleOptions request{depth, options.sample, 0, threads, false};
-    if (const std::optional<std::string> refusal =
-            sample_refusal(request, options.max_hours * 3600, with_tables)) {
-      std::fprintf(stderr, "puzzles: %s; nothing was written\n", refusal->c_str());
-      const layers::ExactCost layer_cost = layers::exact_cost(depth, options.sample, threads);
-      if (options.method == SampleMethod::kAuto &&
-          (allowed == 0 || layer_cost.memory_bytes <= allowed)) {
-        std::fprintf(stderr,
-                     "puzzles: --method layer would take it from the layer, with about %s "
-                     "of memory\n",
-                     human_bytes(layer_cost.memory_bytes).c_str());
-      }
-      return kExitTooBig;
-    }
-  }
-  const layers::ExactCost cost = by_rejection
-                                     ? layers::rejection_cost(depth, options.sample, threads)
-                                     : layers::exact_cost(depth, options.sample, threads);
-  if (allowed != 0 && cost.memory_bytes > allowed) {
-    const std::string what =
-        !by_rejection ? "layer " + std::to_string(depth)
-                      : "a sample of " + std::to_string(options.sample) + " boards by rejection";
-    std::fprintf(stderr,
-                 "puzzles: %s needs about %s of memory, but only %s is allowed (available "
-                 "memory and data limit); nothing was written\n",
-                 what.c_str(), human_bytes(cost.memory_bytes).c_str(),
-                 human_bytes(allowed).c_str());
-    const double rejection_seconds =
-        options.sample > 0 ? estimate_sample_seconds(depth, options.sample, threads) : 0;
-    if (options.sample > 0 && !by_rejection &&
-        (options.max_hours == 0 || rejection_seconds <= options.max_hours * 3600)) {
-      std::fprintf(stderr,
-                   "puzzles: --method rejection would draw the %llu boards in about %.3g hours "
-                   "on %d threads\n",
-                   static_cast<unsigned long long>(options.sample), rejection_seconds / 3600,
-                   threads);
-    }
-    return kExitTooBig;
-  }
-  uint64_t room = 0;
-  if (options.output != "-" && room_at(options.output, &room) && cost.output_bytes > room) {
-    std::fprintf(stderr,
-                 "puzzles: layer %d makes %s of records, but the file system of %s has only %s "
-                 "free; nothing was written\n",
-                 depth, human_bytes(cost.output_bytes).c_str(), options.output.c_str(),
-                 human_bytes(room).c_str());
-    return kExitTooBig;
+  const ExactPlan plan = plan_exact_run(options);
+  if (plan.refusal_status != 0) {
+    for (const std::string& line : plan.refusal)
+      std::fprintf(stderr, "puzzles: %s\n", line.c_str());
+    return plan.refusal_status;
   }
 
   uint64_t seed = options.seed;
@@ -270,37 +175,47 @@ int run_exact(const PuzzlesOptions& options) {
     std::fprintf(stderr, "puzzles: --seed %llu\n", static_cast<unsigned long long>(seed));
   }
   const bool progress = !options.quiet && isatty(STDERR_FILENO);
-  if (progress) {
-    std::fprintf(stderr, "puzzles: %llu boards of layer %d%s: %s of records, about %s of memory\n",
-                 static_cast<unsigned long long>(options.sample > 0 ? options.sample : layer),
-                 depth,
-                 options.sample == 0 ? ""
-                 : by_rejection      ? " by rejection"
-                                     : " sampled from the layer",
-                 human_bytes(cost.output_bytes).c_str(), human_bytes(cost.memory_bytes).c_str());
-  }
-  // What a failure leaves: a file is kept as it was; standard output may hold some records.
-  const char* left = options.output == "-" ? "standard output may hold part of the records"
-                                           : "nothing was written";
 
   // Large arrays come and go with the buckets: a fixed mmap threshold gives their memory back
   // to the system when they are freed, instead of leaving it in the heap.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
-                            static_cast<size_t>(threads));
 
   Output output(options.output, depth, options.format);
-  if (const int error = output.open(options.output); error != 0) {
+  const std::string wait_notice = "puzzles: waiting for a reader of " + options.output + "\n";
+  if (const int error = output.open(options.output, progress ? wait_notice.c_str() : nullptr);
+      error != 0) {
     std::fprintf(stderr, "puzzles: cannot open %s: %s\n", options.output.c_str(),
                  std::strerror(error));
     return kExitFileError;
   }
+  uint64_t room = 0;
+  if (output.room(&room)) {
+    if (const std::optional<std::string> refusal = room_refusal(plan, room, options.output)) {
+      output.abort();
+      std::fprintf(stderr, "puzzles: %s\n", refusal->c_str());
+      return kExitTooBig;
+    }
+  }
+  if (progress) std::fprintf(stderr, "puzzles: %s\n", plan_line(plan).c_str());
+  // What a failure leaves: a file is kept as it was; what is written in place may hold some
+  // records.
+  const std::string left = output.in_place()
+                               ? output_name(options.output) + " may hold part of the records"
+                               : std::string("nothing was written");
+  const char* doing = plan.by_rejection ? "sampling" : "building";
+  stop_in_order_when_threads_fail("puzzles: memory ran out while " + std::string(doing) +
+                                      " layer " + std::to_string(depth) + ": ",
+                                  "; " + left, false);
+  tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
+                            static_cast<size_t>(plan.threads));
+
   const auto start = std::chrono::steady_clock::now();
   try {
-    if (by_rejection) {
+    if (plan.by_rejection) {
       const std::unique_ptr<const PatternTables> tables =
-          with_tables ? tables_for_run(options.tables, "puzzles", threads, options.quiet) : nullptr;
-      SampleOptions request{depth, options.sample, seed, threads, progress};
+          plan.with_tables ? tables_for_run(options.tables, "puzzles", plan.threads, options.quiet)
+                           : nullptr;
+      SampleOptions request{depth, options.sample, seed, plan.threads, progress};
       request.tables = tables.get();
       output.write(sample_at_distance(request).boards);
     } else {
@@ -308,18 +223,28 @@ int run_exact(const PuzzlesOptions& options) {
     }
   } catch (const std::bad_alloc&) {
     output.abort();
-    std::fprintf(stderr, "puzzles: memory ran out while %s layer %d; %s\n",
-                 by_rejection ? "sampling" : "building", depth, left);
+    std::fprintf(stderr, "puzzles: memory ran out while %s layer %d; %s\n", doing, depth,
+                 left.c_str());
     return kExitOutOfMemory;
   } catch (const OutputError& e) {
     output.abort();
     std::fprintf(stderr, "puzzles: cannot write %s: %s; %s\n", output_name(options.output).c_str(),
-                 std::strerror(e.error), left);
+                 std::strerror(e.error), left.c_str());
     return kExitFileError;
+  } catch (const std::exception& e) {
+    // A thread that could not start where TBB passes the failure on rather than ending the
+    // process (which stop_in_order_when_threads_fail then handles): memory running out too.
+    if (!is_thread_start_failure(e)) throw;
+    output.abort();
+    std::fprintf(stderr,
+                 "puzzles: memory ran out while %s layer %d: a thread could not be started (%s); "
+                 "%s\n",
+                 doing, depth, e.what(), left.c_str());
+    return kExitOutOfMemory;
   }
   if (const int error = output.commit(); error != 0) {
     std::fprintf(stderr, "puzzles: cannot write %s: %s; %s\n", options.output.c_str(),
-                 std::strerror(error), left);
+                 std::strerror(error), left.c_str());
     return kExitFileError;
   }
   return kExitOk;

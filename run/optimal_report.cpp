@@ -15,6 +15,8 @@
 #include "optimal/ida_star.h"
 #include "run/batch_progress.h"
 #include "run/solve_watch.h"
+#include "run/stdout_error.h"
+#include "run/thread_limits.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ void print_solved(const SolvedBoard& item, OutputFormat format, Tally* tally) {
     }
     std::printf("\n");
   }
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0) keep_stdout_error();
   ++tally->read;
   if (!item.has_tag || item.tag == item.length) {
     ++tally->at_tag;
@@ -105,10 +107,15 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
   bool bad_line = false;
   Tally tally;
   std::atomic<bool> output_failed{false};
-  tbb::task_arena arena(options.threads);
+  // Under an address-space limit the threads share one malloc arena and are as many as the
+  // limit leaves room for; a thread that cannot start still ends in the out-of-memory status.
+  share_arenas_under_address_limit();
+  const int threads = threads_within_limits(options.threads, 0);
+  stop_in_order_when_threads_fail("vask: out of memory: ", "", true);
+  tbb::task_arena arena(threads);
   // Enough lines in flight to keep every thread busy while a slow record holds back the
   // lines after it.
-  const size_t in_flight = static_cast<size_t>(options.threads) * 4;
+  const size_t in_flight = static_cast<size_t>(threads) * 4;
   arena.execute([&] {
     tbb::parallel_pipeline(
         in_flight,

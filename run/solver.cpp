@@ -22,6 +22,8 @@
 #include "optimal/pattern_file.h"
 #include "run/batch_progress.h"
 #include "run/optimal_report.h"
+#include "run/record_lines.h"
+#include "run/stdout_error.h"
 #include "run/table_options.h"
 #include "run/usage_error.h"
 #include "run/vask_options.h"
@@ -119,7 +121,8 @@ int finish_output(int status) {
   const bool closed = std::fclose(stdout) == 0;
   const int close_error = errno;
   if (clean && closed) return status;
-  const int error = !flushed ? flush_error : close_error;
+  int error = !flushed ? flush_error : close_error;
+  if (error == 0) error = kept_stdout_error();
   if (error != 0) {
     std::fprintf(stderr, "vask: cannot write standard output: %s\n", std::strerror(error));
   } else {

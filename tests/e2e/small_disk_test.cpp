@@ -60,4 +60,19 @@ TEST(SmallDisk, ExactLayerWithoutRoomIsRefusedUpFront) {
   EXPECT_EQ(file_content(out + "/names"), "Puzzles.dat\n");
 }
 
+// A dangling link into a file system without room for the layer: the room checked up front is
+// that of the link's target, not of the link's own folder, so the run is refused with status 6
+// and nothing is made at the target.
+TEST(SmallDisk, DanglingLinkToAFullFileSystemIsRefusedUpFront) {
+  const std::string out = new_temp_dir();
+  const std::string script = PUZZLES_ENV(out) +
+                             "ln -s \"$PWD/new.dat\" \"$OUT/link\"; "
+                             "\"$PUZZLES\" --exact 11 -o \"$OUT/link\" 2> \"$OUT/err\"; "
+                             "echo $? > \"$OUT/status\"; ls -A > \"$OUT/names\"";
+  if (!run_on_small_disk(out, 64, script)) GTEST_SKIP() << "no private tmpfs here";
+  EXPECT_EQ(file_content(out + "/status"), "6\n") << file_content(out + "/err");
+  EXPECT_NE(file_content(out + "/err").find("has only"), std::string::npos);
+  EXPECT_EQ(file_content(out + "/names"), "");
+}
+
 }  // namespace

@@ -156,12 +156,17 @@ TEST(VaskOutput, FailedWritesAreReportedWithStatusOne) {
       {"--help"},
       {"123456789ABCD-EF", "Level_2"},
       {"--optimal", "9523ED74-1B8A6FC"},
+      {"--optimal", "-j", "2"},  // a batch of no records: the summary alone
   };
-  for (const char* redirect : {">/dev/full", ">&-"}) {
+  // Each failure names the system's reason.
+  const std::pair<const char*, const char*> redirects[] = {
+      {">/dev/full", "vask: cannot write standard output: No space left on device\n"},
+      {">&-", "vask: cannot write standard output: Bad file descriptor\n"}};
+  for (const auto& [redirect, message] : redirects) {
     for (const std::vector<std::string>& args : uses) {
       const ProgramRun run = vask_redirected(redirect, args);
       EXPECT_EQ(run.status, 1) << redirect << " " << args[0];
-      EXPECT_NE(run.err.find("vask: cannot write standard output"), std::string::npos) << run.err;
+      EXPECT_EQ(run.err, message) << redirect << " " << args[0];
     }
   }
 }

@@ -44,13 +44,13 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
       const rlimit limit{options.data_limit_bytes, options.data_limit_bytes};
       if (setrlimit(RLIMIT_DATA, &limit) != 0) _exit(126);
     }
-    if (options.file_size_limit_bytes != 0) {
-      const rlimit limit{options.file_size_limit_bytes, options.file_size_limit_bytes};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-    }
     if (options.address_limit_bytes != 0) {
       const rlimit limit{options.address_limit_bytes, options.address_limit_bytes};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
+    if (options.file_size_limit_bytes != 0) {
+      const rlimit limit{options.file_size_limit_bytes, options.file_size_limit_bytes};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
     use_test_tables();
     std::vector<char*> argv;

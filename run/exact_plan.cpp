@@ -1,0 +1,274 @@
+#include "run/exact_plan.h"
+
+#include <tbb/info.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/exit_status.h"
+#include "engine/layer_counts.h"
+#include "engine/memory_probe.h"
+#include "engine/store.h"
+#include "layers/exact_cost.h"
+#include "layers/record_text.h"
+#include "optimal/pattern_source.h"
+#include "optimal/sampler.h"
+#include "run/thread_limits.h"
+
+namespace {
+
+constexpr uint64_t kMaxU64 = ~uint64_t{0};
+
+uint64_t sat_add(uint64_t a, uint64_t b) {
+  return a > kMaxU64 - b ? kMaxU64 : a + b;
+}
+uint64_t sat_mul(uint64_t a, uint64_t b) {
+  return b != 0 && a > kMaxU64 / b ? kMaxU64 : a * b;
+}
+
+// The text of `count` records, as the output formats them: at most text_buffer_bytes at once.
+uint64_t text_share(int depth, uint64_t count) {
+  return std::min(text_buffer_bytes(depth), sat_mul(count, layers::record_length(depth)));
+}
+
+// The breadth-first search's own memory for `depth` (and a sample of `sample` from it): the
+// layer model of layers/exact_cost.h less what it counts for an empty search (the process and
+// its libraries, which the plan reads from the running process instead) and less its text
+// slice (the output formats less at once: text_share), times kSearchMargin.
+//
+// kSearchMargin: the peaks measured at depths 20 to 25 (20.5, 33.8, 58.3, 103.7, 173.6 and
+// 286.5 MB on 15 threads) lie 5 to 25 % above the model, the allocator's slack and the buckets'
+// growth; 1.4 keeps the estimate above every one of them.
+constexpr double kSearchMargin = 1.4;
+
+uint64_t search_share(int depth, uint64_t sample) {
+  const uint64_t whole = layers::exact_cost(depth, sample, 0).memory_bytes;
+  const uint64_t fixed = sat_add(layers::exact_cost(0, 0, 0).memory_bytes,
+                                 layers::text_slice_bytes(depth) - layers::text_slice_bytes(0));
+  const double layers_held = static_cast<double>(whole > fixed ? whole - fixed : 0);
+  const uint64_t count = sample > 0 ? sample : boards_at_distance(depth);
+  return sat_add(static_cast<uint64_t>(std::min(layers_held * kSearchMargin, 1.8e19)),
+                 text_share(depth, count));
+}
+
+// A sample by rejection's own memory: each kept board (8 bytes in the sample, about 64 in the
+// set that keeps them distinct), the largest round's candidate slots (8 bytes each; a round is
+// sized by optimal/sampler.cpp from the boards still missing over the share accepted, plus 64
+// a thread, between 1 Ki and 4 Mi; a later round, sized from the share measured so far, is
+// taken to be at most twice the first), and the text of the records.
+uint64_t rejection_share(int depth, uint64_t count, int threads) {
+  constexpr double kMinRound = 1024;
+  constexpr double kMaxRound = 4194304;
+  const double share =
+      static_cast<double>(boards_at_distance(depth)) / static_cast<double>(kSolvableBoards);
+  const double first =
+      std::clamp(static_cast<double>(count) * 1.1 / share + 64.0 * threads, kMinRound, kMaxRound);
+  const uint64_t round = static_cast<uint64_t>(std::min(2 * first, kMaxRound));
+  return sat_add(sat_add(sat_mul(count, 72), sat_mul(round, 8)), text_share(depth, count));
+}
+
+// Wall time of the breadth-first search on `threads` threads: the single-thread model of
+// layers/exact_cost.h over the speed-up measured at depth 24 (5.2 s on one thread, 1.1 s on 15,
+// on a shared machine): each thread past the first adds a quarter of one.
+double search_seconds_on(int depth, int threads) {
+  return layers::search_seconds(depth) / (1 + 0.27 * (threads - 1));
+}
+
+// What the libraries take once the work starts (TBB's scheduler and its allocator, the first
+// buckets, the sampler's first tasks): measured 1.1 MB at depth 12 on one thread, 1.9 MB for a
+// sample at depth 28; 3 MiB leaves a margin over both.
+constexpr uint64_t kStartupBytes = uint64_t{3} << 20;
+
+struct Need {
+  uint64_t memory;
+  uint64_t address;
+  uint64_t data;
+};
+
+// The memory of a run whose work takes `share` bytes on `threads` threads, each touching
+// `per_thread` bytes, beside what the process holds now.
+Need need_of(const ProcessMemory& now, uint64_t share, int threads, uint64_t per_thread) {
+  const uint64_t workers = static_cast<uint64_t>(std::max(0, threads - 1));
+  return Need{
+      sat_add(sat_add(now.resident_bytes + kStartupBytes, share), sat_mul(workers, per_thread)),
+      sat_add(sat_add(now.address_bytes, share), sat_mul(workers, kThreadReservedBytes)),
+      sat_add(sat_add(now.data_bytes, share), sat_mul(workers, kThreadReservedBytes))};
+}
+
+// The first limit that `need` does not fit, with the figures: std::nullopt when all fit.
+struct Shortfall {
+  uint64_t needed;
+  uint64_t allowed;
+  const char* kind;  // what is counted: "memory", "address space", "data"
+  const char* what;  // what allows it
+};
+std::optional<Shortfall> shortfall(const Need& need, uint64_t available, const ProcessMemory& now) {
+  if (available != 0 && need.memory > available)
+    return Shortfall{need.memory, available, "memory", "available memory"};
+  if (now.data_limit != 0 && need.data > now.data_limit)
+    return Shortfall{need.data, now.data_limit, "memory", "the data limit"};
+  if (now.address_limit != 0 && need.address > now.address_limit)
+    return Shortfall{need.address, now.address_limit, "address space", "the address-space limit"};
+  return std::nullopt;
+}
+
+// What a thread of the search keeps in its malloc arena: freed pieces of the buckets it built,
+// in proportion to the work, up to kLayerThreadBytes.
+uint64_t layer_thread_bytes(uint64_t share) {
+  return std::min(kLayerThreadBytes, share / 256);
+}
+
+std::string seconds_text(double seconds) {
+  char text[64];
+  if (seconds < 1)
+    std::snprintf(text, sizeof text, "under a second");
+  else if (seconds < 120)
+    std::snprintf(text, sizeof text, "%.0f s", seconds);
+  else if (seconds < 7200)
+    std::snprintf(text, sizeof text, "%.0f minutes", seconds / 60);
+  else
+    std::snprintf(text, sizeof text, "%.3g hours", seconds / 3600);
+  return text;
+}
+
+}  // namespace
+
+std::string human_bytes(uint64_t bytes) {
+  char text[64];
+  if (bytes >= 1000000000)
+    std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
+  else
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  return std::string(text) + " (" + std::to_string(bytes) + " bytes)";
+}
+
+uint64_t text_buffer_bytes(int depth) {
+  constexpr uint64_t kTextBytes = uint64_t{2} << 20;
+  const uint64_t length = layers::record_length(depth);
+  return std::max(length, kTextBytes / length * length);
+}
+
+bool sample_by_rejection(int depth, uint64_t count, SampleMethod method) {
+  if (method != SampleMethod::kAuto) return method == SampleMethod::kRejection;
+  return depth > kDeepestLayerSample ||
+         estimate_sample_seconds(depth, count, 1) < layers::search_seconds(depth);
+}
+
+ExactPlan plan_exact_run(const PuzzlesOptions& options) {
+  ExactPlan plan;
+  plan.depth = options.exact;
+  plan.layer_boards = boards_at_distance(plan.depth);
+  plan.sample = options.sample > 0;
+  plan.count = plan.sample ? options.sample : plan.layer_boards;
+  if (options.sample > plan.layer_boards) {
+    plan.refusal_status = kExitUsage;
+    plan.refusal.push_back("--sample " + std::to_string(options.sample) + " is more than the " +
+                           std::to_string(plan.layer_boards) + " boards of layer " +
+                           std::to_string(plan.depth));
+    return plan;
+  }
+  plan.by_rejection = plan.sample && sample_by_rejection(plan.depth, plan.count, options.method);
+  plan.output_bytes = sat_mul(plan.count, layers::record_length(plan.depth));
+  share_arenas_under_address_limit();
+  const ProcessMemory now = process_memory();
+  const uint64_t available = store_budget_from_machine();
+  const int cores = tbb::info::default_concurrency();
+
+  // The share and the threads that start: the search runs in TBB's own arena (one thread a core
+  // at most), the sampler in one of the threads asked for.
+  const int asked = options.threads > 0 ? options.threads : cores;
+  const double plain_seconds =
+      plan.by_rejection ? estimate_sample_seconds(plan.depth, plan.count, asked, false) : 0;
+  const std::string table_folder =
+      options.tables.dir.empty() ? default_table_dir() : options.tables.dir;
+  const bool kept = plan.by_rejection && options.tables.use &&
+                    pattern_tables_kept(options.tables.split, table_folder);
+  plan.with_tables = plan.by_rejection && options.tables.use &&
+                     (plain_seconds > table_build_seconds(options.tables.split, asked) ||
+                      (kept && plain_seconds > 1));
+  const uint64_t table_share = !plan.with_tables ? 0
+                               : kept ? table_bytes(options.tables.split)
+                                      : table_build_bytes(options.tables.split);
+  const uint64_t share = plan.by_rejection
+                             ? rejection_share(plan.depth, plan.count, asked) + table_share
+                             : search_share(plan.depth, options.sample);
+  const uint64_t per_thread = plan.by_rejection ? kSampleThreadBytes : layer_thread_bytes(share);
+  const int started = plan.by_rejection ? asked : std::min(asked, cores);
+  plan.threads = started;
+  if (options.threads == 0) {
+    plan.threads = threads_within_limits(started, share);
+    plan.threads_lowered = plan.threads < started;
+  }
+  const Need need = need_of(now, share, plan.threads, per_thread);
+  plan.memory_bytes = need.memory;
+  plan.address_bytes = need.address;
+  plan.data_bytes = need.data;
+  plan.seconds =
+      plan.by_rejection
+          ? estimate_sample_seconds(plan.depth, plan.count, plan.threads, plan.with_tables) +
+                (plan.with_tables && !kept ? table_build_seconds(options.tables.split, plan.threads)
+                                           : 0)
+          : search_seconds_on(plan.depth, plan.threads);
+  const double max_seconds = options.max_hours * 3600;  // 0: no limit
+
+  const std::string what =
+      !plan.by_rejection ? "layer " + std::to_string(plan.depth)
+                         : "a sample of " + std::to_string(plan.count) + " boards by rejection";
+  if (plan.by_rejection) {
+    const SampleOptions request{plan.depth, plan.count, 0, plan.threads, false};
+    if (const std::optional<std::string> refusal =
+            sample_refusal(request, max_seconds, plan.with_tables)) {
+      plan.refusal_status = kExitTooBig;
+      plan.refusal.push_back(*refusal + "; nothing was written");
+      const uint64_t layer_memory =
+          need_of(now, search_share(plan.depth, plan.count), std::min(asked, cores),
+                  layer_thread_bytes(search_share(plan.depth, plan.count)))
+              .memory;
+      if (options.method == SampleMethod::kAuto && (available == 0 || layer_memory <= available))
+        plan.refusal.push_back("--method layer would take it from the layer, with about " +
+                               human_bytes(layer_memory) + " of memory");
+      return plan;
+    }
+  }
+  if (const std::optional<Shortfall> short_of = shortfall(need, available, now)) {
+    plan.refusal_status = kExitTooBig;
+    plan.refusal.push_back(what + " needs about " + human_bytes(short_of->needed) + " of " +
+                           short_of->kind + ", but only " + human_bytes(short_of->allowed) +
+                           " is allowed (" + short_of->what + "); nothing was written");
+    const int fit = threads_within_limits(plan.threads, share);
+    if (options.threads > 0 && fit < plan.threads &&
+        !shortfall(need_of(now, share, fit, per_thread), available, now)) {
+      plan.refusal.push_back("-j " + std::to_string(fit) + " would fit");
+    }
+    const double rejection_seconds =
+        plan.sample ? estimate_sample_seconds(plan.depth, plan.count, asked) : 0;
+    if (plan.sample && !plan.by_rejection &&
+        (max_seconds == 0 || rejection_seconds <= max_seconds)) {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "--method rejection would draw the %llu boards in about %.3g hours on %d "
+                    "threads",
+                    static_cast<unsigned long long>(plan.count), rejection_seconds / 3600, asked);
+      plan.refusal.push_back(text);
+    }
+  }
+  return plan;
+}
+
+std::optional<std::string> room_refusal(const ExactPlan& plan, uint64_t room,
+                                        const std::string& name) {
+  if (plan.output_bytes <= room) return std::nullopt;
+  return "layer " + std::to_string(plan.depth) + " makes " + human_bytes(plan.output_bytes) +
+         " of records, but the file system of " + name + " has only " + human_bytes(room) +
+         " free; nothing was written";
+}
+
+std::string plan_line(const ExactPlan& plan) {
+  std::string line = std::to_string(plan.count) + " boards of layer " + std::to_string(plan.depth);
+  if (plan.sample) line += plan.by_rejection ? " by rejection" : " sampled from the layer";
+  line += ": " + human_bytes(plan.output_bytes) + " of records, about " +
+          human_bytes(plan.memory_bytes) + " of memory, about " + seconds_text(plan.seconds) +
+          " on " + std::to_string(plan.threads) + (plan.threads == 1 ? " thread" : " threads");
+  if (plan.threads_lowered) line += " (as many as the memory limits leave room for)";
+  return line;
+}

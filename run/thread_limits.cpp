@@ -1,0 +1,100 @@
+#include "run/thread_limits.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+#include "batch/replace_file.h"
+#include "engine/exit_status.h"
+#include "engine/memory_probe.h"
+
+namespace {
+
+// The words of the orderly end, kept from stop_in_order_when_threads_fail.
+std::string stop_before;
+std::string stop_after;
+bool stop_flushes_stdout = false;
+std::terminate_handler previous_handler = nullptr;
+
+// Only the first thread to fail reports; any other waits for the end it brings.
+std::atomic<bool> stopping{false};
+
+[[noreturn]] void stop_with(const char* reason) {
+  if (stopping.exchange(true)) {
+    for (;;)
+      pause();
+  }
+  replace_file_drop_pending();
+  if (stop_flushes_stdout) std::fflush(stdout);
+  std::fprintf(stderr, "%s%s%s\n", stop_before.c_str(), reason, stop_after.c_str());
+  std::fflush(stderr);
+  _exit(kExitOutOfMemory);
+}
+
+void on_terminate() {
+  if (const std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::bad_alloc&) {
+      stop_with("an allocation failed");
+    } catch (const std::exception& error) {
+      if (is_thread_start_failure(error)) {
+        char reason[256];
+        std::snprintf(reason, sizeof reason, "a thread could not be started (%s)", error.what());
+        stop_with(reason);
+      }
+    } catch (...) {
+    }
+  }
+  if (previous_handler != nullptr) previous_handler();
+  std::abort();
+}
+
+uint64_t left_of(uint64_t limit, uint64_t used) {
+  return limit > used ? limit - used : 0;
+}
+
+}  // namespace
+
+bool share_arenas_under_address_limit() {
+  if (process_memory().address_limit == 0) return false;
+  return mallopt(M_ARENA_MAX, 1) == 1;
+}
+
+int threads_within_limits(int wanted, uint64_t other_bytes) {
+  const ProcessMemory now = process_memory();
+  uint64_t room = UINT64_MAX;
+  if (now.address_limit != 0) room = std::min(room, left_of(now.address_limit, now.address_bytes));
+  if (now.data_limit != 0) room = std::min(room, left_of(now.data_limit, now.data_bytes));
+  if (room == UINT64_MAX) return wanted;
+  const uint64_t for_threads = left_of(room, other_bytes);
+  const uint64_t workers = for_threads / kThreadReservedBytes;
+  const uint64_t fit = workers + 1;
+  return fit < static_cast<uint64_t>(wanted) ? static_cast<int>(fit) : wanted;
+}
+
+bool is_thread_start_failure(const std::exception& error) {
+  if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
+    const std::error_code code = system->code();
+    return code == std::errc::resource_unavailable_try_again ||
+           code == std::errc::not_enough_memory;
+  }
+  return std::strncmp(error.what(), "pthread_create", 14) == 0;
+}
+
+void stop_in_order_when_threads_fail(const std::string& before, const std::string& after,
+                                     bool flush_stdout) {
+  stop_before = before;
+  stop_after = after;
+  stop_flushes_stdout = flush_stdout;
+  const std::terminate_handler was = std::set_terminate(on_terminate);
+  if (was != on_terminate) previous_handler = was;
+}

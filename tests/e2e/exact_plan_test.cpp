@@ -1,0 +1,128 @@
+// The plan of an exact run as a user meets it: on a terminal the announced memory lies between
+// the run's measured peak and twice it, with the expected time; a run is refused only when its
+// need does not fit, and then touches nothing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+
+namespace {
+
+constexpr uint64_t kMB = 1000 * 1000;
+
+struct Announced {
+  int status;
+  std::string said;     // what the terminal showed
+  uint64_t memory;      // the memory announced, in bytes (0 when none was)
+  uint64_t peak_bytes;  // the run's peak resident memory
+};
+
+// Runs puzzles with `args` on a terminal (script(1)) and measures its peak: the largest
+// resident set among the processes that script waited for, puzzles being the large one.
+Announced run_on_terminal(const std::string& args) {
+  const std::string dir = new_temp_dir();
+  const std::string command = std::string(PUZZLES_BIN) + " " + args;
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int said = open((dir + "/said").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int none = open("/dev/null", O_RDONLY);
+    dup2(said, STDOUT_FILENO);
+    dup2(none, STDIN_FILENO);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execl("/usr/bin/script", "script", "-qec", command.c_str(), "/dev/null", nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  Announced run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+                file_content(dir + "/said"), 0, static_cast<uint64_t>(usage.ru_maxrss) * 1024};
+  std::smatch m;
+  if (std::regex_search(run.said, m,
+                        std::regex("about [0-9.]+ [MG]B \\(([0-9]+) bytes\\) of "
+                                   "memory, about [^\\r\\n]+ on [0-9]+ threads?")))
+    run.memory = std::stoull(m[1]);
+  return run;
+}
+
+class AnnouncedMemory : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+#ifdef PUZZLES_SANITIZED
+    GTEST_SKIP() << "the sanitizers' own memory is no part of the plan";
+#endif
+  }
+};
+
+TEST_P(AnnouncedMemory, LiesBetweenThePeakAndTwiceIt) {
+  const Announced run = run_on_terminal(std::string(GetParam()) + " -o out.dat");
+  ASSERT_EQ(run.status, 0) << run.said;
+  ASSERT_NE(run.memory, 0u) << run.said;
+  EXPECT_GE(run.memory, run.peak_bytes) << run.said;
+  EXPECT_LE(run.memory, 2 * run.peak_bytes) << run.said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, AnnouncedMemory,
+                         testing::Values("--exact 22", "--exact 20 -j 1", "--exact 12",
+                                         "--exact 23 --sample 100 --method layer --seed 1",
+                                         "--exact 40 --sample 100 --seed 1",
+                                         "--exact 40 --sample 100 --seed 1 -j 64"));
+
+// Under a data limit, a run whose need fits goes ahead and one whose need does not is refused
+// with status 6 before it touches its output.
+struct LimitCase {
+  const char* name;
+  std::vector<std::string> args;
+  uint64_t data_limit;
+  int status;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PlanUnderADataLimit : public testing::TestWithParam<LimitCase> {
+ protected:
+  void SetUp() override {
+#ifdef PUZZLES_SANITIZED
+    GTEST_SKIP() << "the sanitizers' own memory does not fit under a small data limit";
+#endif
+  }
+};
+
+TEST_P(PlanUnderADataLimit, RefusesOnlyWhatDoesNotFit) {
+  const LimitCase& c = GetParam();
+  const std::string dir = new_temp_dir();
+  std::vector<std::string> args = c.args;
+  args.insert(args.end(), {"-q", "-o", "out"});
+  const ProgramRun run = run_program(PUZZLES_BIN, args, "", RunOptions{dir, c.data_limit});
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_EQ(file_content(dir + "/out").empty(), c.status != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlanUnderADataLimit,
+    testing::Values(
+        // Threads that the sampler does not keep busy are no reason to refuse it: it peaks at
+        // a few MB, its threads' stacks take 5 MB each.
+        LimitCase{"SampleByRejectionFits",
+                  {"--exact", "40", "--sample", "100", "--seed", "1"},
+                  150 * kMB,
+                  0},
+        LimitCase{"LayerOnOneThreadFits", {"--exact", "20", "-j", "1"}, 60 * kMB, 0},
+        LimitCase{"LayerDoesNotFit", {"--exact", "22"}, 40 * kMB, 6},
+        LimitCase{"StacksOfAskedThreadsDoNotFit",
+                  {"--exact", "40", "--sample", "10", "--seed", "1", "-j", "64"},
+                  150 * kMB,
+                  6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
