@@ -42,12 +42,12 @@ struct WorkItem {
 
 class Search {
  public:
-  Search(int depth, const LayerSearchHooks& hooks)
+  Search(int depth, const LayerSearchHooks& hooks, uint64_t gather_capacity)
       : depth_(depth),
         hooks_(hooks),
         group_bits_(group_bits_for(depth)),
         groups_(size_t{1} << group_bits_),
-        gather_capacity_(gather_capacity_for(depth)) {}
+        gather_capacity_(std::max<uint64_t>(1, gather_capacity)) {}
 
   uint64_t run() {
     Layer previous{std::vector<Bucket>(kSquares * groups_)};
@@ -241,7 +241,11 @@ uint64_t gather_capacity_for(int depth) {
 }
 
 uint64_t search_layer(int depth, const LayerSearchHooks& hooks) {
-  Search search(depth, hooks);
+  return search_layer(depth, hooks, gather_capacity_for(depth));
+}
+
+uint64_t search_layer(int depth, const LayerSearchHooks& hooks, uint64_t gather_capacity) {
+  Search search(depth, hooks, gather_capacity);
   return search.run();
 }
 

@@ -55,4 +55,9 @@ uint64_t gather_capacity_for(int depth);
 // then), and passes on whatever the hooks throw. Returns the number of boards of layer `depth`.
 uint64_t search_layer(int depth, const LayerSearchHooks& hooks);
 
+// The same search with at most `gather_capacity` neighbour keys gathered at once (at least 1)
+// instead of gather_capacity_for(depth): a small figure splits the gathering into many passes
+// at a small depth. The boards and their order do not depend on it.
+uint64_t search_layer(int depth, const LayerSearchHooks& hooks, uint64_t gather_capacity);
+
 }  // namespace layers
