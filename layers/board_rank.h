@@ -51,60 +51,36 @@ inline constexpr uint64_t board_rank(PackedBoard key, int blank) {
   return rank;
 }
 
-// The first six tiles of the board of a rank, which the rank's quotient by kSuffixRanks alone
-// decides: sorted ranks share it in runs, so board_of_rank keeps the last one and decodes only
-// the other seven digits while it holds.
+// The rank's quotient by this decides the first six digits.
 inline constexpr uint64_t kSuffixRanks = 9 * 8 * 7 * 6 * 5 * 4 * 3;
 
-struct RankPrefix {
-  uint64_t quotient = ~uint64_t{0};  // none yet
-  uint64_t tiles = 0;                // the six tiles, nibbles 0..5
-  uint64_t left = 0;                 // the other nine, smallest first
-  unsigned sum = 0;                  // of the six digits
-};
-
-// The board of rank `rank` with the blank at `blank`, using and updating `prefix`.
-inline constexpr PackedBoard board_of_rank(uint64_t rank, int blank, RankPrefix& prefix) {
-  const uint64_t quotient = rank / kSuffixRanks;
-  uint32_t suffix = static_cast<uint32_t>(rank - quotient * kSuffixRanks);
-  if (quotient != prefix.quotient) {
-    unsigned digits[6] = {};
-    uint32_t q = static_cast<uint32_t>(quotient);
-    unsigned sum = 0;
-#pragma GCC unroll 5
-    for (int i = 5; i > 0; --i) {
-      const uint32_t radix = static_cast<uint32_t>(15 - i);
-      digits[i] = q % radix;
-      q /= radix;
-      sum += digits[i];
-    }
-    digits[0] = q;
-    sum += q;
-    uint64_t left = 0xFEDCBA987654321ull;  // the tiles not yet placed, smallest first
-    uint64_t tiles = 0;
-#pragma GCC unroll 6
-    for (int i = 0; i < 6; ++i) {
-      const int at = 4 * static_cast<int>(digits[i]);
-      tiles |= ((left >> at) & 15u) << (4 * i);
-      left = (left & ((uint64_t{1} << at) - 1)) | ((left >> at) >> 4) << at;
-    }
-    prefix = RankPrefix{quotient, tiles, left, sum};
-  }
+// The board of rank `rank` with the blank at `blank`.
+inline constexpr PackedBoard board_of_rank(uint64_t rank, int blank) {
   unsigned digits[13] = {};
-  unsigned sum = prefix.sum;
+  unsigned sum = 0;
+  // Below 2^32 once the quotient by 15 * 14 * 13 is taken: 32-bit divisions by constants.
+  const uint64_t top = rank / kSuffixRanks;
+  uint32_t low = static_cast<uint32_t>(rank - top * kSuffixRanks);
 #pragma GCC unroll 6
   for (int i = 12; i > 6; --i) {
     const uint32_t radix = static_cast<uint32_t>(15 - i);
-    digits[i] = suffix % radix;
-    suffix /= radix;
-    sum += digits[i];
+    digits[i] = low % radix;
+    low /= radix;
   }
-  digits[6] = suffix;
-  sum += suffix;
-  uint64_t left = prefix.left;
-  uint64_t tiles = prefix.tiles;
-#pragma GCC unroll 7
-  for (int i = 6; i < 13; ++i) {
+  digits[6] = low;
+  uint32_t high = static_cast<uint32_t>(top);
+#pragma GCC unroll 5
+  for (int i = 5; i > 0; --i) {
+    const uint32_t radix = static_cast<uint32_t>(15 - i);
+    digits[i] = high % radix;
+    high /= radix;
+  }
+  digits[0] = high;
+  uint64_t left = 0xFEDCBA987654321ull;  // the tiles not yet placed, smallest first
+  uint64_t tiles = 0;
+#pragma GCC unroll 13
+  for (int i = 0; i < 13; ++i) {
+    sum += digits[i];
     const int at = 4 * static_cast<int>(digits[i]);
     tiles |= ((left >> at) & 15u) << (4 * i);
     left = (left & ((uint64_t{1} << at) - 1)) | ((left >> at) >> 4) << at;
@@ -115,14 +91,28 @@ inline constexpr PackedBoard board_of_rank(uint64_t rank, int blank, RankPrefix&
   const uint64_t second = swap ? left & 15u : (left >> 4) & 15u;
   tiles |= first << 52 | second << 56;
   const int at = 4 * blank;
-  const uint64_t low = tiles & ((uint64_t{1} << at) - 1);
-  return low | ((tiles >> at) << at) << 4;
+  const uint64_t low_tiles = tiles & ((uint64_t{1} << at) - 1);
+  return low_tiles | ((tiles >> at) << at) << 4;
 }
 
-// The board of rank `rank` with the blank at `blank`.
-inline constexpr PackedBoard board_of_rank(uint64_t rank, int blank) {
-  RankPrefix prefix;
-  return board_of_rank(rank, blank, prefix);
+// The ranks scrambled: a bijection of [0, 2^kRankBits) by an odd multiplier. Boards near the
+// goal crowd into few ranges of ranks (their first tiles are mostly home), but spread evenly over
+// the top bits of their codes, which split the stored layers into buckets of equal size.
+inline constexpr uint64_t kRankMask = (uint64_t{1} << kRankBits) - 1;
+inline constexpr uint64_t kRankMultiplier = 0x9E3779B97F4A7C15ull;  // odd
+inline constexpr uint64_t kRankInverse = [] {
+  uint64_t x = kRankMultiplier;  // Newton's iteration: correct bits double each step
+  for (int i = 0; i < 5; ++i)
+    x *= 2 - kRankMultiplier * x;
+  return x;
+}();
+static_assert(kRankMultiplier * kRankInverse == 1);
+
+inline constexpr uint64_t rank_code(uint64_t rank) {
+  return (rank * kRankMultiplier) & kRankMask;
+}
+inline constexpr uint64_t code_rank(uint64_t code) {
+  return (code * kRankInverse) & kRankMask;
 }
 
 }  // namespace layers

@@ -24,9 +24,9 @@ constexpr int kSquares = 16;
 constexpr size_t kHandOutGroupsPerThread = 4;
 constexpr uint64_t kMinGather = uint64_t{1} << 22;
 
-// A stored layer: buckets[square * groups + group], a group being the top bits of the rank
-// (board_rank.h) within the square; each bucket codes the rank's other bits and the mask of the
-// directions in which the blank moves back to the layer before.
+// A stored layer: buckets[square * groups + group], a group being the top bits of the code of
+// the rank (board_rank.h) within the square; each bucket codes the code's other bits and the mask
+// of the directions in which the blank moves back to the layer before.
 struct Layer {
   std::vector<CompactBucket> buckets;
 };
@@ -34,7 +34,7 @@ struct Layer {
 // One source bucket whose boards all move their blank to the target in direction `dir`.
 struct Source {
   const CompactBucket* bucket;
-  uint64_t first_rank;  // the rank of the bucket's value 0
+  uint64_t first_code;  // the code (rank_code) of the bucket's value 0
   int square;
   int dir;
 };
@@ -67,9 +67,9 @@ class Search {
     }
     Layer current{std::vector<CompactBucket>(kSquares * groups_)};
     const int blank = blank_position(kGoalKey);
-    const uint64_t rank = board_rank(kGoalKey, blank);
-    const uint64_t entry = (rank & low_rank_mask()) << 4;  // no way back: an empty mask
-    current.buckets[bucket_index(blank, rank >> rank_shift_)] =
+    const uint64_t code = rank_code(board_rank(kGoalKey, blank));
+    const uint64_t entry = (code & low_code_mask()) << 4;  // no way back: an empty mask
+    current.buckets[bucket_index(blank, code >> rank_shift_)] =
         encode_bucket(std::span<const uint64_t>(&entry, 1));
     report(0, 1);
     for (int d = 0; d + 1 < depth_; ++d) {
@@ -88,7 +88,7 @@ class Search {
   size_t bucket_index(int square, uint64_t group) const {
     return static_cast<size_t>(square) * groups_ + group;
   }
-  uint64_t low_rank_mask() const { return (uint64_t{1} << rank_shift_) - 1; }
+  uint64_t low_code_mask() const { return (uint64_t{1} << rank_shift_) - 1; }
 
   void report(int d, uint64_t n) const {
     if (hooks_.layer_done) hooks_.layer_done(LayerDone{d, n});
@@ -125,7 +125,7 @@ class Search {
     return total;
   }
 
-  // The group of a gathered entry: of the rank (entry = rank << 2 | direction back) for a
+  // The group of a gathered entry: of the code (entry = code << 2 | direction back) for a
   // stored layer, of the mixed key (the entry itself) for the last one.
   uint64_t group_of(uint64_t entry, bool stored) const {
     return stored ? entry >> (rank_shift_ + 2) : entry >> (64 - group_bits_);
@@ -143,20 +143,21 @@ class Search {
     const int dir = source.dir;
     const unsigned back = static_cast<unsigned>(dir ^ 1);
     if (stored && (dir == 2 || dir == 3)) {
-      // A move along the row keeps the tiles' reading order, hence the rank and the group.
-      const uint64_t g = source.first_rank >> rank_shift_;
+      // A move along the row keeps the tiles' reading order, hence the rank, the code and the
+      // group.
+      const uint64_t g = source.first_code >> rank_shift_;
       if (g < first || g >= last) return Gathered{{}, std::vector<uint32_t>(width + 1, 0)};
       decode_bucket(*source.bucket, [&](uint64_t value, unsigned mask) {
-        if (!(mask & (1u << dir))) found.push_back((source.first_rank | value) << 2 | back);
+        if (!(mask & (1u << dir))) found.push_back((source.first_code | value) << 2 | back);
       });
     } else {
-      RankPrefix prefix;
       decode_bucket(*source.bucket, [&](uint64_t value, unsigned mask) {
         // A move the board came by leads back to the layer before it.
         if (mask & (1u << dir)) return;
-        const PackedBoard board = board_of_rank(source.first_rank | value, square, prefix);
+        const PackedBoard board = board_of_rank(code_rank(source.first_code | value), square);
         const PackedBoard neighbour = slide_tile(board, square, target);
-        const uint64_t entry = stored ? board_rank(neighbour, target) << 2 | back : mix(neighbour);
+        const uint64_t entry =
+            stored ? rank_code(board_rank(neighbour, target)) << 2 | back : mix(neighbour);
         const uint64_t g = group_of(entry, stored);
         if (g >= first && g < last) found.push_back(entry);
       });
@@ -230,11 +231,11 @@ class Search {
         // direction back.
         size_t n = 0;
         for (size_t i = 0; i < keys.size();) {
-          const uint64_t rank = keys[i] >> 2;
+          const uint64_t code = keys[i] >> 2;
           unsigned mask = 0;
-          for (; i < keys.size() && keys[i] >> 2 == rank; ++i)
+          for (; i < keys.size() && keys[i] >> 2 == code; ++i)
             mask |= 1u << (keys[i] & 3u);
-          keys[n++] = (rank & low_rank_mask()) << 4 | mask;
+          keys[n++] = (code & low_code_mask()) << 4 | mask;
         }
         next->buckets[bucket_index(target, first + g)] =
             encode_bucket(std::span<const uint64_t>(keys.data(), n));
@@ -276,12 +277,12 @@ class Search {
 }  // namespace
 
 int group_bits_for(int depth) {
-  // The last layer, the largest, spreads over 8 squares; its groups should hold some 2^17
+  // The last layer, the largest, spreads over 8 squares; its groups should hold some 2^16
   // boards, few enough to sort in a core's cache, many enough to keep every thread busy. At most
   // 2^10 groups, so that the table of where each source bucket's neighbours start stays small.
   const uint64_t per_square = boards_at_distance(depth) / 8;
-  int bits = 4;
-  while (bits < 10 && (per_square >> bits) > (uint64_t{1} << 17))
+  int bits = 6;
+  while (bits < 10 && (per_square >> bits) > (uint64_t{1} << 16))
     ++bits;
   return bits;
 }

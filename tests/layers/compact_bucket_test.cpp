@@ -122,10 +122,8 @@ TEST(BoardRank, IsABijectionOfTheReachableBoardsOfEachSquare) {
   }
 }
 
-// The search keeps the rank of a move along the row and decodes sorted ranks with the prefix of
-// the one before.
-TEST(BoardRank, MoveAlongTheRowKeepsTheRankAndSortedDecodingAgrees) {
-  std::vector<std::pair<int, uint64_t>> ranks;
+// The search keeps the rank of a move along the row, and stores the ranks' codes.
+TEST(BoardRank, MoveAlongTheRowKeepsTheRankAndCodesAreABijection) {
   for (const PackedBoard key : walked_boards(5000, 150)) {
     const int blank = blank_position(key);
     for (const int dir : {2, 3}) {
@@ -133,12 +131,11 @@ TEST(BoardRank, MoveAlongTheRowKeepsTheRankAndSortedDecodingAgrees) {
       const int to = blank + move_offset[dir];
       EXPECT_EQ(layers::board_rank(slide_tile(key, blank, to), to), layers::board_rank(key, blank));
     }
-    ranks.emplace_back(blank, layers::board_rank(key, blank));
+    const uint64_t rank = layers::board_rank(key, blank);
+    EXPECT_EQ(layers::code_rank(layers::rank_code(rank)), rank);
   }
-  std::sort(ranks.begin(), ranks.end());
-  layers::RankPrefix prefix;
-  for (const auto& [square, rank] : ranks)
-    ASSERT_EQ(layers::board_of_rank(rank, square, prefix), layers::board_of_rank(rank, square));
+  for (const uint64_t code : {uint64_t{0}, uint64_t{1}, layers::kRankMask})
+    EXPECT_EQ(layers::rank_code(layers::code_rank(code)), code);
 }
 
 }  // namespace
