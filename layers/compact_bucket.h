@@ -37,6 +37,20 @@ inline uint64_t bucket_bytes(const CompactBucket& bucket) {
   return bucket.words.capacity() * sizeof(uint64_t);
 }
 
+// The entries of `bucket` whose mask lacks bit `bit` (0..3).
+inline uint64_t count_without(const CompactBucket& bucket, unsigned bit) {
+  constexpr uint64_t kLowBits = 0x1111111111111111ull;
+  const uint64_t* masks = bucket.words.data() + bucket.mask_word;
+  uint64_t n = 0;
+  for (uint64_t at = 0; at < bucket.count; at += 16) {
+    uint64_t lacking = ~masks[at / 16] >> bit & kLowBits;
+    // The nibbles past the last entry are not entries.
+    if (bucket.count - at < 16) lacking &= (uint64_t{1} << (4 * (bucket.count - at))) - 1;
+    n += static_cast<uint64_t>(std::popcount(lacking));
+  }
+  return n;
+}
+
 // Calls visit(value, mask) for each entry of `bucket`, in increasing order of value.
 template <class Visit>
 void decode_bucket(const CompactBucket& bucket, Visit&& visit) {

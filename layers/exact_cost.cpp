@@ -69,12 +69,14 @@ uint64_t stored_layer_bytes(int d, int group_bits) {
 }
 
 // The keys of one pass of gathering into layer d (from layer d - 1) of a search to `depth`, 8
-// bytes each: a target square's sources, the boards of its two to four neighbouring squares
-// (at most half the layer before: the 8 squares of one colour hold it, the central ones meet
-// four of them), or the capacity when passes split them; each source gives at most one key.
+// bytes each: a target square's keys, at most its sources, the boards of its two to four
+// neighbouring squares (at most half the layer before: the 8 squares of one colour hold it, the
+// central ones meet four of them), or, when passes split them, the capacity and 1/8 for the
+// unequal sizes of the groups.
 uint64_t gather_bytes(int depth, int d) {
   const uint64_t sources = boards_at_distance(d - 1) / 2;
-  return sat_mul(std::min(sources, gather_capacity_for(depth)), 8);
+  const uint64_t capacity = gather_capacity_for(depth);
+  return sat_mul(std::min(sources, sat_add(capacity, capacity / 8)), 8);
 }
 
 // Per thread: the neighbours of one source bucket, one group being sorted and its runs, and

@@ -109,12 +109,13 @@ class Search {
           const CompactBucket& b = current.buckets[bucket_index(square, g)];
           if (b.count == 0) continue;
           sources.push_back(Source{&b, uint64_t{g} << rank_shift_, square, dir});
-          boards += b.count;
+          boards += count_without(b, static_cast<unsigned>(dir));
         }
       }
       if (boards == 0) continue;
-      // Passes over equal ranges of groups keep the gathered keys near gather_capacity_; each
-      // pass reads the sources again.
+      // `boards` is the number of keys to gather: the sources' moves to `target` that do not lead
+      // back. Passes over equal ranges of groups keep them near gather_capacity_ a pass (the
+      // groups are of nearly equal size); each pass reads the sources again.
       size_t passes = 1;
       while (passes < groups_ && boards / passes > gather_capacity_)
         passes *= 2;

@@ -52,8 +52,9 @@ struct LayerSearchHooks {
 // enough that the groups of the largest layer are sorted in a core's cache.
 int group_bits_for(int depth);
 
-// The most source boards read by one pass of gathering in a search to `depth`; each gathers at
-// most one key (8 bytes) of the pass, so this bounds the search's memory beyond its two layers.
+// The keys (8 bytes each) one pass of gathering aims at in a search to `depth`: passes split a
+// target square's keys when there are more, in ranges of groups of nearly equal size. With the
+// threads' scratch, this is the search's memory beyond its two layers.
 uint64_t gather_capacity_for(int depth);
 
 // Runs the search from the goal to layer `depth` (0..80) and hands layer `depth` to
