@@ -1,6 +1,8 @@
 #include "layers/layer_search.h"
 
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <bit>
@@ -9,64 +11,75 @@
 
 #include "engine/layer_counts.h"
 #include "layers/board_mix.h"
+#include "layers/board_rank.h"
+#include "layers/compact_bucket.h"
 
 namespace layers {
 
 namespace {
 
 constexpr int kSquares = 16;
-constexpr uint64_t kBucketsPerPass = 64;
-constexpr size_t kItemBoards = size_t{1} << 16;  // boards of one gather work item
+// Groups of the last layer sorted together per thread, then handed out: enough to keep every
+// thread busy, few enough that the sorted groups waiting to be handed out stay small.
+constexpr size_t kHandOutGroupsPerThread = 4;
 constexpr uint64_t kMinGather = uint64_t{1} << 22;
 
-// The boards of one blank square and one group, as sorted mixed keys.
-using Bucket = std::vector<uint64_t>;
-
-// buckets[square * groups + group].
+// A stored layer: buckets[square * groups + group], a group being the top bits of the code of
+// the rank (board_rank.h) within the square; each bucket codes the code's other bits and the mask
+// of the directions in which the blank moves back to the layer before.
 struct Layer {
-  std::vector<Bucket> buckets;
-  uint64_t size() const {
-    uint64_t n = 0;
-    for (const Bucket& b : buckets)
-      n += b.size();
-    return n;
-  }
+  std::vector<CompactBucket> buckets;
 };
 
-// A run of source boards with their blank at `square`, all moving their blank to one square.
-struct WorkItem {
-  const uint64_t* begin;
-  const uint64_t* end;
+// One source bucket whose boards all move their blank to the target in direction `dir`.
+struct Source {
+  const CompactBucket* bucket;
+  uint64_t first_code;  // the code (rank_code) of the bucket's value 0
   int square;
+  int dir;
 };
+
+// An item's neighbours within the pass, in order of their group: group g at
+// entries[starts[g]..starts[g + 1]).
+struct Gathered {
+  std::vector<uint64_t> entries;
+  std::vector<uint32_t> starts;
+};
+
+using Scratch = tbb::enumerable_thread_specific<std::vector<uint64_t>>;
 
 class Search {
  public:
-  Search(int depth, const LayerSearchHooks& hooks)
+  Search(int depth, const LayerSearchHooks& hooks, uint64_t gather_capacity)
       : depth_(depth),
         hooks_(hooks),
         group_bits_(group_bits_for(depth)),
         groups_(size_t{1} << group_bits_),
-        gather_capacity_(gather_capacity_for(depth)) {}
+        rank_shift_(kRankBits - group_bits_),
+        gather_capacity_(std::max<uint64_t>(1, gather_capacity)) {}
 
   uint64_t run() {
-    Layer previous{std::vector<Bucket>(kSquares * groups_)};
-    Layer current{std::vector<Bucket>(kSquares * groups_)};
-    const uint64_t goal = mix(kGoalKey);
     if (depth_ == 0) {
-      hand_out_goal();
+      const PackedBoard goal = kGoalKey;
+      hooks_.piece(std::span<const PackedBoard>(&goal, 1));
+      report(0, 1);
       return 1;
     }
-    current.buckets[bucket_index(blank_position(kGoalKey), group_of(goal))].push_back(goal);
+    Layer current{std::vector<CompactBucket>(kSquares * groups_)};
+    const int blank = blank_position(kGoalKey);
+    const uint64_t code = rank_code(board_rank(kGoalKey, blank));
+    const uint64_t entry = (code & low_code_mask()) << 4;  // no way back: an empty mask
+    current.buckets[bucket_index(blank, code >> rank_shift_)] =
+        encode_bucket(std::span<const uint64_t>(&entry, 1));
     report(0, 1);
     for (int d = 0; d + 1 < depth_; ++d) {
-      Layer next{std::vector<Bucket>(kSquares * groups_)};
-      const uint64_t n = expand(current, previous, &next);
+      Layer next{std::vector<CompactBucket>(kSquares * groups_)};
+      const uint64_t n = expand(current, &next);
+      current = Layer{};
       report(d + 1, n);
-      previous = std::move(current);
       current = std::move(next);
     }
-    const uint64_t n = expand(current, previous, nullptr);
+    const uint64_t n = expand(current, nullptr);
     report(depth_, n);
     return n;
   }
@@ -75,173 +88,216 @@ class Search {
   size_t bucket_index(int square, uint64_t group) const {
     return static_cast<size_t>(square) * groups_ + group;
   }
-  uint64_t group_of(uint64_t mixed) const { return mixed >> (64 - group_bits_); }
+  uint64_t low_code_mask() const { return (uint64_t{1} << rank_shift_) - 1; }
 
   void report(int d, uint64_t n) const {
     if (hooks_.layer_done) hooks_.layer_done(LayerDone{d, n});
   }
 
-  void hand_out_goal() const {
-    const PackedBoard goal = kGoalKey;
-    hooks_.piece(std::span<const PackedBoard>(&goal, 1));
-    report(0, 1);
-  }
-
-  // Builds the layer after `current` (before it: `previous`, whose buckets are freed as they
-  // are used) into *next, or, when next is null, hands it to hooks_.piece. Returns its size.
-  uint64_t expand(const Layer& current, Layer& previous, Layer* next) {
+  // Builds the layer after `current` into *next or, when next is null, hands it to
+  // hooks_.piece. Returns its size.
+  uint64_t expand(const Layer& current, Layer* next) {
     uint64_t total = 0;
     for (int target = 0; target < kSquares; ++target) {
-      std::vector<WorkItem> items = work_items(current, target);
-      uint64_t sources = 0;
-      for (const WorkItem& item : items)
-        sources += static_cast<uint64_t>(item.end - item.begin);
-      if (sources == 0) {
-        for (size_t g = 0; g < groups_; ++g)
-          Bucket().swap(previous.buckets[bucket_index(target, g)]);
-        continue;
+      std::vector<Source> sources;
+      uint64_t boards = 0;
+      for (int dir = 0; dir < 4; ++dir) {
+        // The blank comes to `target` from `square` in direction dir.
+        const int square = target - move_offset[dir];
+        if (square < 0 || square >= kSquares || !(move_mask[square] & (1 << dir))) continue;
+        for (size_t g = 0; g < groups_; ++g) {
+          const CompactBucket& b = current.buckets[bucket_index(square, g)];
+          if (b.count == 0) continue;
+          sources.push_back(Source{&b, uint64_t{g} << rank_shift_, square, dir});
+          boards += count_without(b, static_cast<unsigned>(dir));
+        }
       }
-      // Passes over equal ranges of groups keep the gathered keys near gather_capacity_.
+      if (boards == 0) continue;
+      // `boards` is the number of keys to gather: the sources' moves to `target` that do not lead
+      // back. Passes over equal ranges of groups keep them near gather_capacity_ a pass (the
+      // groups are of nearly equal size); each pass reads the sources again.
       size_t passes = 1;
-      while (passes < groups_ && sources / passes > gather_capacity_)
+      while (passes < groups_ && boards / passes > gather_capacity_)
         passes *= 2;
       const size_t per_pass = groups_ / passes;
       for (size_t first = 0; first < groups_; first += per_pass)
-        total += expand_groups(items, target, first, first + per_pass, previous, next);
+        total += expand_groups(sources, target, first, first + per_pass, next);
     }
     return total;
   }
 
-  // The boards of `current` whose blank moves to `target`, in pieces of kItemBoards.
-  std::vector<WorkItem> work_items(const Layer& current, int target) const {
-    std::vector<WorkItem> items;
-    for (int dir = 0; dir < 4; ++dir) {
-      const int source = target - move_offset[dir];
-      if (source < 0 || source >= kSquares || !(move_mask[source] & (1 << dir))) continue;
-      for (size_t g = 0; g < groups_; ++g) {
-        const Bucket& b = current.buckets[bucket_index(source, g)];
-        for (size_t at = 0; at < b.size(); at += kItemBoards) {
-          const size_t end = std::min(b.size(), at + kItemBoards);
-          items.push_back(WorkItem{b.data() + at, b.data() + end, source});
-        }
-      }
+  // The group of a gathered entry: of the code (entry = code << 2 | direction back) for a
+  // stored layer, of the mixed key (the entry itself) for the last one.
+  uint64_t group_of(uint64_t entry, bool stored) const {
+    return stored ? entry >> (rank_shift_ + 2) : entry >> (64 - group_bits_);
+  }
+
+  // The neighbours of one source bucket with the blank at `target` and their group in
+  // [first, last), in order of group.
+  Gathered gather(const Source& source, int target, size_t first, size_t last, bool stored,
+                  Scratch& scratch) const {
+    const size_t width = last - first;
+    std::vector<uint64_t>& found = scratch.local();
+    found.clear();
+    found.reserve(source.bucket->count);
+    const int square = source.square;
+    const int dir = source.dir;
+    const unsigned back = static_cast<unsigned>(dir ^ 1);
+    if (stored && (dir == 2 || dir == 3)) {
+      // A move along the row keeps the tiles' reading order, hence the rank, the code and the
+      // group.
+      const uint64_t g = source.first_code >> rank_shift_;
+      if (g < first || g >= last) return Gathered{{}, std::vector<uint32_t>(width + 1, 0)};
+      decode_bucket(*source.bucket, [&](uint64_t value, unsigned mask) {
+        if (!(mask & (1u << dir))) found.push_back((source.first_code | value) << 2 | back);
+      });
+    } else {
+      decode_bucket(*source.bucket, [&](uint64_t value, unsigned mask) {
+        // A move the board came by leads back to the layer before it.
+        if (mask & (1u << dir)) return;
+        const PackedBoard board = board_of_rank(code_rank(source.first_code | value), square);
+        const PackedBoard neighbour = slide_tile(board, square, target);
+        const uint64_t entry =
+            stored ? rank_code(board_rank(neighbour, target)) << 2 | back : mix(neighbour);
+        const uint64_t g = group_of(entry, stored);
+        if (g >= first && g < last) found.push_back(entry);
+      });
     }
-    return items;
+    Gathered out;
+    out.starts.assign(width + 1, 0);
+    for (const uint64_t entry : found)
+      ++out.starts[group_of(entry, stored) - first + 1];
+    for (size_t g = 0; g < width; ++g)
+      out.starts[g + 1] += out.starts[g];
+    std::vector<uint32_t> at(out.starts.begin(), out.starts.end() - 1);
+    out.entries.resize(found.size());
+    for (const uint64_t entry : found)
+      out.entries[at[group_of(entry, stored) - first]++] = entry;
+    return out;
+  }
+
+  // The neighbours of group `first + g` from every item, sorted, into `keys`. The group's
+  // entries agree above their `low_bits` lowest bits and spread evenly below: one counting pass
+  // on the next bits splits them into runs of a few entries, which std::sort then orders.
+  static void collect(const std::vector<Gathered>& items, size_t g, int low_bits,
+                      std::vector<uint64_t>& keys, std::vector<uint32_t>& runs) {
+    size_t n = 0;
+    for (const Gathered& item : items)
+      n += item.starts[g + 1] - item.starts[g];
+    keys.resize(n);
+    const int bits =
+        std::min(std::min(low_bits, 20), std::max(0, static_cast<int>(std::bit_width(n / 4)) - 1));
+    const int shift = low_bits - bits;
+    const uint64_t run_mask = (uint64_t{1} << bits) - 1;
+    runs.assign((size_t{1} << bits) + 1, 0);
+    for (const Gathered& item : items)
+      for (uint32_t i = item.starts[g]; i != item.starts[g + 1]; ++i)
+        ++runs[((item.entries[i] >> shift) & run_mask) + 1];
+    for (size_t r = 1; r < runs.size(); ++r)
+      runs[r] += runs[r - 1];
+    for (const Gathered& item : items)
+      for (uint32_t i = item.starts[g]; i != item.starts[g + 1]; ++i) {
+        const uint64_t entry = item.entries[i];
+        keys[runs[(entry >> shift) & run_mask]++] = entry;
+      }
+    // runs[r] is now the end of run r, and the start of run r + 1.
+    uint32_t begin = 0;
+    for (size_t r = 0; r + 1 < runs.size(); ++r) {
+      const uint32_t end = runs[r];
+      if (end - begin > 1) std::sort(keys.data() + begin, keys.data() + end);
+      begin = end;
+    }
   }
 
   // Gathers the neighbours with the blank at `target` in groups [first, last), then finishes
   // each of those buckets. Returns the boards they hold.
-  uint64_t expand_groups(const std::vector<WorkItem>& items, int target, size_t first, size_t last,
-                         Layer& previous, Layer* next) {
+  uint64_t expand_groups(const std::vector<Source>& sources, int target, size_t first, size_t last,
+                         Layer* next) {
+    const bool stored = next != nullptr;
     const size_t width = last - first;
-    // offsets[item * width + g]: first, the count of the item's neighbours in group first + g;
-    // then, where the item writes them in the gathered array.
-    std::vector<uint64_t> offsets(items.size() * width, 0);
-    const auto neighbour = [target](uint64_t mixed, int source) {
-      return mix(slide_tile(unmix(mixed), source, target));
-    };
-    tbb::parallel_for(size_t{0}, items.size(), [&](size_t i) {
-      uint64_t* counts = offsets.data() + i * width;
-      for (const uint64_t* k = items[i].begin; k != items[i].end; ++k) {
-        const uint64_t g = group_of(neighbour(*k, items[i].square));
-        if (g >= first && g < last) ++counts[g - first];
-      }
-    });
-    std::vector<uint64_t> group_start(width + 1, 0);
-    for (size_t g = 0; g < width; ++g) {
-      uint64_t at = group_start[g];
-      for (size_t i = 0; i < items.size(); ++i) {
-        const uint64_t n = offsets[i * width + g];
-        offsets[i * width + g] = at;
-        at += n;
-      }
-      group_start[g + 1] = at;
-    }
-    const uint64_t gathered = group_start[width];
-    if (gather_.size() < gathered) {
-      gather_.reset();
-      gather_ = Buffer(gathered);
-    }
-    uint64_t* out = gather_.data();
-    tbb::parallel_for(size_t{0}, items.size(), [&](size_t i) {
-      uint64_t* at = offsets.data() + i * width;
-      for (const uint64_t* k = items[i].begin; k != items[i].end; ++k) {
-        const uint64_t m = neighbour(*k, items[i].square);
-        const uint64_t g = group_of(m);
-        if (g >= first && g < last) out[at[g - first]++] = m;
-      }
-    });
-    std::vector<uint64_t> kept(width, 0);
-    tbb::parallel_for(size_t{0}, width, [&](size_t g) {
-      uint64_t* begin = out + group_start[g];
-      uint64_t* end = out + group_start[g + 1];
-      std::sort(begin, end);
-      end = std::unique(begin, end);
-      Bucket& old = previous.buckets[bucket_index(target, first + g)];
-      end = std::set_difference(begin, end, old.begin(), old.end(), begin);
-      Bucket().swap(old);
-      kept[g] = static_cast<uint64_t>(end - begin);
-      if (next != nullptr) {
-        next->buckets[bucket_index(target, first + g)].assign(begin, end);
-      } else {
-        for (uint64_t* k = begin; k != end; ++k)
-          *k = unmix(*k);
-      }
+    Scratch scratch;
+    tbb::enumerable_thread_specific<std::vector<uint32_t>> runs;
+    const int low_bits = stored ? rank_shift_ + 2 : 64 - group_bits_;
+    std::vector<Gathered> items(sources.size());
+    tbb::parallel_for(size_t{0}, sources.size(), [&](size_t i) {
+      items[i] = gather(sources[i], target, first, last, stored, scratch);
     });
     uint64_t total = 0;
-    for (size_t g = 0; g < width; ++g) {
-      if (next == nullptr && kept[g] > 0)
-        hooks_.piece(std::span<const PackedBoard>(out + group_start[g], kept[g]));
-      total += kept[g];
+    if (stored) {
+      std::vector<uint64_t> kept(width, 0);
+      tbb::parallel_for(size_t{0}, width, [&](size_t g) {
+        std::vector<uint64_t>& keys = scratch.local();
+        collect(items, g, low_bits, keys, runs.local());
+        // Equal ranks are one board reached from several boards: one entry with every
+        // direction back.
+        size_t n = 0;
+        for (size_t i = 0; i < keys.size();) {
+          const uint64_t code = keys[i] >> 2;
+          unsigned mask = 0;
+          for (; i < keys.size() && keys[i] >> 2 == code; ++i)
+            mask |= 1u << (keys[i] & 3u);
+          keys[n++] = (code & low_code_mask()) << 4 | mask;
+        }
+        next->buckets[bucket_index(target, first + g)] =
+            encode_bucket(std::span<const uint64_t>(keys.data(), n));
+        kept[g] = n;
+      });
+      for (const uint64_t n : kept)
+        total += n;
+      return total;
+    }
+    // The last layer: groups in batches, each sorted in parallel and handed out in order.
+    const size_t threads = static_cast<size_t>(tbb::this_task_arena::max_concurrency());
+    std::vector<std::vector<PackedBoard>> done(
+        std::min(width, std::max<size_t>(8, kHandOutGroupsPerThread * threads)));
+    for (size_t at = 0; at < width; at += done.size()) {
+      const size_t batch = std::min(done.size(), width - at);
+      tbb::parallel_for(size_t{0}, batch, [&](size_t b) {
+        std::vector<uint64_t>& keys = done[b];
+        collect(items, at + b, low_bits, keys, runs.local());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        for (uint64_t& k : keys)
+          k = unmix(k);
+      });
+      for (size_t b = 0; b < batch; ++b) {
+        if (!done[b].empty()) hooks_.piece(std::span<const PackedBoard>(done[b]));
+        total += done[b].size();
+      }
     }
     return total;
   }
-
-  // An uninitialised array of keys, reused from pass to pass.
-  class Buffer {
-   public:
-    Buffer() = default;
-    explicit Buffer(uint64_t n) : data_(new uint64_t[n]), size_(n) {}
-    uint64_t* data() { return data_.get(); }
-    uint64_t size() const { return size_; }
-    void reset() {
-      data_.reset();
-      size_ = 0;
-    }
-
-   private:
-    std::unique_ptr<uint64_t[]> data_;
-    uint64_t size_ = 0;
-  };
 
   int depth_;
   const LayerSearchHooks& hooks_;
   int group_bits_;
   size_t groups_;
+  int rank_shift_;
   uint64_t gather_capacity_;
-  Buffer gather_;
 };
 
 }  // namespace
 
 int group_bits_for(int depth) {
-  // A target square gathers from up to four source squares of one colour: about half a layer,
-  // in passes of gather_capacity_for keys. Each pass should still hold enough buckets to keep
-  // every thread sorting.
-  const uint64_t gathered = boards_at_distance(depth - 1) / 2;
-  const uint64_t bucket = std::max<uint64_t>(1, gather_capacity_for(depth) / kBucketsPerPass);
+  // The last layer, the largest, spreads over 8 squares; its groups should hold some 2^16
+  // boards, few enough to sort in a core's cache, many enough to keep every thread busy. At most
+  // 2^10 groups, so that the table of where each source bucket's neighbours start stays small.
+  const uint64_t per_square = boards_at_distance(depth) / 8;
   int bits = 6;
-  while (bits < 14 && (gathered >> bits) > bucket)
+  while (bits < 10 && (per_square >> bits) > (uint64_t{1} << 16))
     ++bits;
   return bits;
 }
 
 uint64_t gather_capacity_for(int depth) {
-  return std::max(kMinGather, boards_at_distance(depth - 1) / 16);
+  return std::max(kMinGather, boards_at_distance(depth - 1) / 4);
 }
 
 uint64_t search_layer(int depth, const LayerSearchHooks& hooks) {
-  Search search(depth, hooks);
+  return search_layer(depth, hooks, gather_capacity_for(depth));
+}
+
+uint64_t search_layer(int depth, const LayerSearchHooks& hooks, uint64_t gather_capacity) {
+  Search search(depth, hooks, gather_capacity);
   return search.run();
 }
 

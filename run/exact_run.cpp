@@ -135,18 +135,44 @@ uint64_t resident_bytes() {
 // Throws what the search, the sampler and the output throw.
 void stream_layer(int depth, uint64_t sample, uint64_t seed, bool progress,
                   std::chrono::steady_clock::time_point start, Output* output) {
+  const auto seconds = [start] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  // Within a large last layer, a line at every 32nd of its boards, each overwriting the one
+  // before and overwritten by the layer's own line.
+  constexpr uint64_t kStreamedSteps = 32;
+  const uint64_t layer = boards_at_distance(depth);
+  const bool within = progress && layer >= (uint64_t{1} << 20);
+  uint64_t streamed = 0;
+  uint64_t next_line = layer / kStreamedSteps;
+  bool open_line = false;
+  const auto count = [&](size_t boards) {
+    streamed += boards;
+    if (!within || streamed < next_line || streamed >= layer) return;
+    while (next_line <= streamed)
+      next_line += layer / kStreamedSteps;
+    std::fprintf(stderr, "\rlayer %2d: %14llu boards  %8.2f s  %5.1f%% done", depth,
+                 static_cast<unsigned long long>(streamed), seconds(),
+                 100.0 * static_cast<double>(streamed) / static_cast<double>(layer));
+    open_line = true;
+  };
   layers::LayerSampler sampler(seed, sample);
   layers::LayerSearchHooks hooks;
   if (sample > 0)
-    hooks.piece = [&](std::span<const PackedBoard> boards) { sampler.add(boards); };
+    hooks.piece = [&](std::span<const PackedBoard> boards) {
+      sampler.add(boards);
+      count(boards.size());
+    };
   else
-    hooks.piece = [&](std::span<const PackedBoard> boards) { output->write(boards); };
+    hooks.piece = [&](std::span<const PackedBoard> boards) {
+      output->write(boards);
+      count(boards.size());
+    };
   if (progress) {
     hooks.layer_done = [&](const layers::LayerDone& done) {
-      const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-      std::fprintf(stderr, "layer %2d: %14llu boards  %8.2f s  %8.1f MB in use\n", done.depth,
-                   static_cast<unsigned long long>(done.boards), elapsed.count(),
-                   static_cast<double>(resident_bytes()) / 1e6);
+      std::fprintf(stderr, "%slayer %2d: %14llu boards  %8.2f s  %8.1f MB in use\n",
+                   open_line ? "\r" : "", done.depth, static_cast<unsigned long long>(done.boards),
+                   seconds(), static_cast<double>(resident_bytes()) / 1e6);
     };
   }
   layers::search_layer(depth, hooks);

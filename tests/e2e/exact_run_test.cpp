@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -88,6 +89,26 @@ TEST(ExactRun, ProgressOnlyOnATerminalAndNotWhenQuiet) {
   const ProgramRun piped = puzzles(dir, {"--exact", "12", "-o", "x.dat"});
   ASSERT_EQ(piped.status, 0);
   EXPECT_EQ(piped.err, "");
+}
+
+// A large last layer shows how far it has streamed, each line overwritten by the next and the
+// last by the layer's own line.
+TEST(ExactRun, LastLayerShowsItsProgressOnATerminal) {
+  const std::string dir = new_temp_dir();
+  const std::string command = std::string(PUZZLES_BIN) + " --exact 21 -o /dev/null";
+  const ProgramRun shown =
+      run_program("/usr/bin/script", {"-qec", command, "/dev/null"}, "", RunOptions{dir, 0});
+  ASSERT_EQ(shown.status, 0) << shown.out;
+  const std::regex streaming("\rlayer 21: +([0-9]+) boards +[0-9.]+ s +([0-9.]+)% done");
+  std::vector<uint64_t> streamed;
+  for (auto it = std::sregex_iterator(shown.out.begin(), shown.out.end(), streaming);
+       it != std::sregex_iterator(); ++it)
+    streamed.push_back(std::stoull((*it)[1]));
+  EXPECT_GE(streamed.size(), 16u) << shown.out;
+  EXPECT_TRUE(std::is_sorted(streamed.begin(), streamed.end()));
+  EXPECT_LT(streamed.back(), 3098270u);
+  EXPECT_NE(shown.out.find("% done\rlayer 21:        3098270 boards"), std::string::npos)
+      << shown.out;
 }
 
 TEST(ExactRun, SameBytesForOneAndManyThreads) {

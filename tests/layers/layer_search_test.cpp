@@ -42,7 +42,8 @@ struct SearchResult {
   std::vector<uint64_t> layer_sizes;
 };
 
-SearchResult search(int depth) {
+// gather_capacity 0: the search's own figure for the depth.
+SearchResult search(int depth, uint64_t gather_capacity = 0) {
   SearchResult result;
   layers::LayerSearchHooks hooks;
   hooks.piece = [&](std::span<const PackedBoard> piece) {
@@ -52,7 +53,8 @@ SearchResult search(int depth) {
     EXPECT_EQ(done.depth, static_cast<int>(result.layer_sizes.size()));
     result.layer_sizes.push_back(done.boards);
   };
-  const uint64_t n = layers::search_layer(depth, hooks);
+  const uint64_t n = gather_capacity == 0 ? layers::search_layer(depth, hooks)
+                                          : layers::search_layer(depth, hooks, gather_capacity);
   EXPECT_EQ(n, result.boards.size());
   return result;
 }
@@ -100,6 +102,38 @@ TEST_P(LayerSearchAgainstPlainSearch, HandsOutEachBoardAtThatDistanceOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, LayerSearchAgainstPlainSearch, testing::Values(0, 1, 2, 7, 10));
+
+// A small gathering capacity splits each target square's gathering into several passes over
+// parts of its buckets (at the real depths from about 24 on): the same boards in the same order
+// as one pass, every layer of the published size, and at depth 10 the plain search's boards.
+struct PassesCase {
+  int depth;
+  uint64_t gather_capacity;
+};
+
+class LayerSearchInPasses : public testing::TestWithParam<PassesCase> {};
+
+TEST_P(LayerSearchInPasses, GivesTheBoardsOfOnePassInTheSameOrder) {
+  const auto [depth, capacity] = GetParam();
+  const SearchResult in_passes = search(depth, capacity);
+  const SearchResult one_pass = search(depth, uint64_t{1} << 40);
+  EXPECT_EQ(in_passes.boards, one_pass.boards);
+  const std::vector<uint64_t> published = published_counts();
+  ASSERT_EQ(in_passes.layer_sizes.size(), static_cast<size_t>(depth) + 1);
+  for (int d = 0; d <= depth; ++d)
+    EXPECT_EQ(in_passes.layer_sizes[d], published[d]) << "distance " << d;
+  if (depth > 10) return;
+  std::unordered_set<std::string> expected(true_distances(depth).layers[depth].begin(),
+                                           true_distances(depth).layers[depth].end());
+  std::unordered_set<std::string> found;
+  for (const PackedBoard key : in_passes.boards)
+    found.insert(board_text(key));
+  EXPECT_EQ(found, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Capacities, LayerSearchInPasses,
+                         testing::Values(PassesCase{10, 1}, PassesCase{16, 100},
+                                         PassesCase{18, 5000}));
 
 // The documented order, and the same sequence whatever the number of threads.
 TEST(LayerSearch, OrderIsBlankSquareThenMixedKeyForAnyThreadCount) {
