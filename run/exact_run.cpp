@@ -17,6 +17,7 @@
 
 #include "batch/replace_file.h"
 #include "engine/exit_status.h"
+#include "engine/layer_counts.h"
 #include "layers/exact_cost.h"
 #include "layers/layer_sampler.h"
 #include "layers/layer_search.h"
