@@ -22,12 +22,11 @@ namespace {
   const ProcessMemory limited = process_memory();
   std::vector<char> block(uint64_t{64} << 20, 1);
   const ProcessMemory grown = process_memory();
-  const bool right = limited.address_limit == address && limited.data_limit == data &&
-                     limited.resident_bytes > 0 && limited.address_bytes <= address &&
-                     limited.data_bytes <= data &&
-                     grown.data_bytes >= limited.data_bytes + (uint64_t{64} << 20) &&
-                     grown.resident_bytes >= limited.resident_bytes + (uint64_t{60} << 20) &&
-                     block[12345] == 1;
+  const bool right =
+      limited.address_limit == address && limited.data_limit == data &&
+      limited.resident_bytes > 0 && limited.address_bytes <= address &&
+      limited.data_bytes <= data && grown.data_bytes >= limited.data_bytes + (uint64_t{64} << 20) &&
+      grown.resident_bytes >= limited.resident_bytes + (uint64_t{60} << 20) && block[12345] == 1;
   std::fprintf(stderr, right ? "right\n" : "wrong\n");
   _exit(0);
 }
