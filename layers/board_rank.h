@@ -2,18 +2,18 @@
 // arrangement, so that the stored layers need few bits a board (compact_bucket.h).
 //
 // The 15 tiles, read row by row with the blank's square skipped, are a permutation of 1..15;
-// its Lehmer code d_0..d_14 (d_i < 15 - i: how many of the tiles not yet read are smaller than
-// the i-th) gives the rank sum d_i (14 - i)!, a bijection onto [0, 15!). Among the boards that
+// its Lehmer code d_0..d_14 (d_i < 15 - i: how many of the tiles read after the i-th are smaller
+// than it) gives the rank sum d_i (14 - i)!, a bijection onto [0, 15!). Among the boards that
 // moves reach, those with the blank on one square all have the same permutation parity (a
 // horizontal move keeps the reading order, a vertical one moves one tile past three others and
 // changes the row), which is the parity of d_0 + ... + d_14; so d_13 follows from the others and
 // the rank halved, board_rank, is a bijection of those boards onto [0, kRanksPerSquare).
+// rank_code scrambles ranks for the split of a layer into buckets.
 //
 // Nothing here fails; every function expects a board that moves reach from the goal, with
 // its blank on `blank` (or a rank below kRanksPerSquare).
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "engine/packed_board.h"
@@ -58,7 +58,8 @@ inline constexpr uint64_t kSuffixRanks = 9 * 8 * 7 * 6 * 5 * 4 * 3;
 inline constexpr PackedBoard board_of_rank(uint64_t rank, int blank) {
   unsigned digits[13] = {};
   unsigned sum = 0;
-  // Below 2^32 once the quotient by 15 * 14 * 13 is taken: 32-bit divisions by constants.
+  // The quotient by kSuffixRanks (the first six digits) and the remainder (the other seven)
+  // are both below 2^32: 32-bit divisions by constants.
   const uint64_t top = rank / kSuffixRanks;
   uint32_t low = static_cast<uint32_t>(rank - top * kSuffixRanks);
 #pragma GCC unroll 6

@@ -92,10 +92,12 @@ ExactCost exact_cost(int depth, uint64_t sample, int threads) {
                 gather_bytes(depth, d));
     search = std::max(search, held);
   }
-  // Code, libraries and TBB, measured at 5 MB for a search to depth 1; a thread's stack and
-  // allocator arena hold little beyond its scratch.
+  // Code, libraries and TBB, measured at 5 MB for a search to depth 1. A thread reserves its
+  // stack (4 MiB for TBB's workers) and blocks of its allocator arena: little of it is resident,
+  // but a data limit counts all of it, and a worker that cannot start ends the process. Hence
+  // below depth 26 the figure is 2-7 times the resident peak, and safe under a data limit.
   constexpr uint64_t kSearchBaseBytes = 6 * kMiB;
-  constexpr uint64_t kSearchThreadBytes = kMiB / 8;
+  constexpr uint64_t kSearchThreadBytes = 6 * kMiB;
   // 1/8 more for the blocks the allocator's arenas keep between the layers.
   uint64_t memory = sat_add(sat_add(search, search / 8), scratch_bytes(depth, threads));
   memory = sat_add(memory, sat_add(kSearchBaseBytes,

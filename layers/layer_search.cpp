@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <memory>
 #include <vector>
 
 #include "engine/layer_counts.h"
@@ -228,7 +227,7 @@ class Search {
       tbb::parallel_for(size_t{0}, width, [&](size_t g) {
         std::vector<uint64_t>& keys = scratch.local();
         collect(items, g, low_bits, keys, runs.local());
-        // Equal ranks are one board reached from several boards: one entry with every
+        // Equal codes are one board reached from several boards: one entry with every
         // direction back.
         size_t n = 0;
         for (size_t i = 0; i < keys.size();) {

@@ -10,12 +10,12 @@
 // it, and layer d-1 is not needed. Only layers d and d+1 are held; the requested layer is handed
 // out in pieces and never held whole.
 //
-// A stored layer is held as buckets: one per blank square and top bits of the board's rank
-// within its square (board_rank.h), each coding the rest of the sorted ranks and the masks in
-// about 2 bytes a board at depth 28 and beyond (compact_bucket.h). Layer d+1 is built target
-// square by target square: the moves that bring the blank there are gathered from the source
-// buckets, in one pass or, past gather_capacity_for keys, in several over ranges of groups, and
-// every group is sorted and coded. The requested layer is gathered the same way but grouped by
+// A stored layer is held as buckets: one per blank square and top bits of the scrambled rank
+// of the board within its square (rank_code, board_rank.h), each coding the rest of the sorted
+// codes and the masks, under 3 bytes a board from layer 26 on (compact_bucket.h). Layer d+1 is
+// built target square by target square: the moves that bring the blank there are gathered from the
+// source buckets, in one pass or, past gather_capacity_for keys, in several over ranges of groups,
+// and every group is sorted and coded. The requested layer is gathered the same way but grouped by
 // the top bits of mix(key) (board_mix.h) and sorted by it. The work is spread with TBB, in the
 // calling arena (so tbb::global_control limits the threads).
 //

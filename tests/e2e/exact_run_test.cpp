@@ -341,6 +341,32 @@ TEST_F(ExactRunFailure, NotEnoughMemoryUnderADataLimitIsRefusedUpFront) {
   expect_untouched();
 }
 
+// The memory announced covers what the run takes under a data limit, threads' stacks and
+// arenas included: with the limit at the announced figure the run completes.
+class ExactRunUnderTheAnnouncedLimit : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(ExactRunUnderTheAnnouncedLimit, Completes) {
+#ifdef PUZZLES_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own memory does not fit under the program's figure";
+#endif
+  const std::string dir = new_temp_dir();
+  std::vector<std::string> args = GetParam();
+  args.insert(args.end(), {"-o", "/dev/null"});
+  const ProgramRun refused = puzzles(dir, args, 1 << 20);
+  ASSERT_EQ(refused.status, 6) << refused.err;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(refused.err, m,
+                                std::regex("needs about [0-9.]+ [MG]B \\(([0-9]+) bytes\\)")))
+      << refused.err;
+  const ProgramRun run = puzzles(dir, args, std::stoull(m[1]));
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, ExactRunUnderTheAnnouncedLimit,
+                         testing::Values(std::vector<std::string>{"--exact", "16", "-j", "15"},
+                                         std::vector<std::string>{"--exact", "21", "-j", "15"},
+                                         std::vector<std::string>{"--exact", "22", "-j", "2"}));
+
 TEST_F(ExactRunFailure, WriteThatFailsMidwayLeavesTheOldFile) {
   // A file size limit makes the writes fail with EFBIG once 100 kB are out. The program starts
   // with SIGXFSZ at its default, which would kill it: it must ignore the signal itself to see
