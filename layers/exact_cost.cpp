@@ -78,6 +78,18 @@ uint64_t scratch_bytes(int depth, int threads) {
 
 }  // namespace
 
+uint64_t search_text_bytes(int depth, uint64_t sample) {
+  // The text buffer grows to the largest piece written: a group of the layer (at most about
+  // twice the mean), or slices of the sample.
+  const uint64_t piece = sat_mul(2, boards_at_distance(depth) / 8 >> group_bits_for(depth));
+  return sample > 0 ? text_slice_bytes(depth)
+                    : std::min(text_slice_bytes(depth), sat_mul(piece, record_length(depth)));
+}
+
+uint64_t search_scratch_bytes(int depth, int threads) {
+  return scratch_bytes(depth, threads);
+}
+
 ExactCost exact_cost(int depth, uint64_t sample, int threads) {
   // While layer d + 1 is built, layer d is held whole beside it and one pass of keys; the last
   // layer is handed out as it is sorted, so then only layer depth - 1 and a pass are held.
@@ -108,13 +120,7 @@ ExactCost exact_cost(int depth, uint64_t sample, int threads) {
     memory = sat_add(memory, sat_mul(sample, 32));
     written = std::min(written, sample);
   }
-  // The text buffer grows to the largest piece written: a group of the layer (at most about
-  // twice the mean), or slices of the sample.
-  const uint64_t piece = sat_mul(2, boards_at_distance(depth) / 8 >> bits);
-  const uint64_t text =
-      sample > 0 ? text_slice_bytes(depth)
-                 : std::min(text_slice_bytes(depth), sat_mul(piece, record_length(depth)));
-  memory = sat_add(memory, text);
+  memory = sat_add(memory, search_text_bytes(depth, sample));
   return ExactCost{memory, sat_mul(written, record_length(depth))};
 }
 

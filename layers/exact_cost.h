@@ -17,6 +17,14 @@ struct ExactCost {
 // on `threads` threads. Saturates instead of overflowing.
 ExactCost exact_cost(int depth, uint64_t sample, int threads);
 
+// The scratch memory of `threads` threads of a search to `depth` (part of exact_cost): the
+// neighbours of one source bucket, a group being sorted and the groups waiting to go out.
+uint64_t search_scratch_bytes(int depth, int threads);
+
+// The record text exact_cost counts for `depth` and `sample` (the largest piece formatted at
+// once).
+uint64_t search_text_bytes(int depth, uint64_t sample);
+
 // Estimated seconds of the breadth-first search to layer `depth` (0..80) on one thread of the
 // machine it was measured on (AMD EPYC, 130 ns a board of layers 0..depth, measured to layer
 // 24). A model for choosing between methods, not a promise; saturates at infinity.

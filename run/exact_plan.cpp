@@ -31,23 +31,26 @@ uint64_t text_share(int depth, uint64_t count) {
   return std::min(text_buffer_bytes(depth), sat_mul(count, layers::record_length(depth)));
 }
 
-// The breadth-first search's own memory for `depth` (and a sample of `sample` from it): the
-// layer model of layers/exact_cost.h less what it counts for an empty search (the process and
-// its libraries, which the plan reads from the running process instead) and less its text
-// slice (the output formats less at once: text_share), times kSearchMargin.
+// The breadth-first search's own memory for `depth` (and a sample of `sample` from it) on
+// `threads` threads: the layer model of layers/exact_cost.h (the stored layers, a pass of keys,
+// the allocator's slack, the sample) less what it counts for an empty search (the process and
+// its libraries, which the plan reads from the running process instead), without its text
+// (the output formats at most text_buffer_bytes at once: text_share) and its reservation for
+// the threads' stacks (which the plan counts on its own), times kSearchMargin, plus the
+// threads' scratch.
 //
-// kSearchMargin: the peaks measured at depths 20 to 25 (20.5, 33.8, 58.3, 103.7, 173.6 and
-// 286.5 MB on 15 threads) lie 5 to 25 % above the model, the allocator's slack and the buckets'
-// growth; 1.4 keeps the estimate above every one of them.
-constexpr double kSearchMargin = 1.4;
+// kSearchMargin: under a data limit the heap the allocator keeps between layers counts too;
+// at depth 22 on 2 threads a run needs 40-45 MB of data for a model of 31 MB.
+constexpr double kSearchMargin = 1.3;
 
-uint64_t search_share(int depth, uint64_t sample) {
+uint64_t search_share(int depth, uint64_t sample, int threads) {
   const uint64_t whole = layers::exact_cost(depth, sample, 0).memory_bytes;
   const uint64_t fixed = sat_add(layers::exact_cost(0, 0, 0).memory_bytes,
-                                 layers::text_slice_bytes(depth) - layers::text_slice_bytes(0));
-  const double layers_held = static_cast<double>(whole > fixed ? whole - fixed : 0);
+                                 layers::search_text_bytes(depth, sample));
+  const double held = static_cast<double>(whole > fixed ? whole - fixed : 0) * kSearchMargin;
   const uint64_t count = sample > 0 ? sample : boards_at_distance(depth);
-  return sat_add(static_cast<uint64_t>(std::min(layers_held * kSearchMargin, 1.8e19)),
+  return sat_add(sat_add(static_cast<uint64_t>(std::min(held, 1.8e19)),
+                         layers::search_scratch_bytes(depth, threads)),
                  text_share(depth, count));
 }
 
@@ -67,11 +70,13 @@ uint64_t rejection_share(int depth, uint64_t count, int threads) {
   return sat_add(sat_add(sat_mul(count, 72), sat_mul(round, 8)), text_share(depth, count));
 }
 
-// Wall time of the breadth-first search on `threads` threads: the single-thread model of
-// layers/exact_cost.h over the speed-up measured at depth 24 (5.2 s on one thread, 1.1 s on 15,
-// on a shared machine): each thread past the first adds a quarter of one.
+// Wall time of the breadth-first search on `threads` threads. layers::search_seconds stays the
+// fixed model --method auto chooses by (130 ns a board of every layer up to D); the search of
+// the compact layers takes about 50 ns a board on one thread (layer 24: 2.3 s), and each thread
+// past the first adds 0.45 of one (layer 28: 14.8 s on 2 threads; layer 30: 8.7 s on 15).
 double search_seconds_on(int depth, int threads) {
-  return layers::search_seconds(depth) / (1 + 0.27 * (threads - 1));
+  constexpr double kNowOverModel = 50.0 / 130.0;
+  return layers::search_seconds(depth) * kNowOverModel / (1 + 0.45 * (threads - 1));
 }
 
 // What the libraries take once the work starts (TBB's scheduler and its allocator, the first
@@ -191,7 +196,7 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
                                       : table_build_bytes(options.tables.split);
   const uint64_t share = plan.by_rejection
                              ? rejection_share(plan.depth, plan.count, asked) + table_share
-                             : search_share(plan.depth, options.sample);
+                             : search_share(plan.depth, options.sample, std::min(asked, cores));
   const uint64_t per_thread = plan.by_rejection ? kSampleThreadBytes : layer_thread_bytes(share);
   const int started = plan.by_rejection ? asked : std::min(asked, cores);
   plan.threads = started;
@@ -221,8 +226,9 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
       plan.refusal_status = kExitTooBig;
       plan.refusal.push_back(*refusal + "; nothing was written");
       const uint64_t layer_memory =
-          need_of(now, search_share(plan.depth, plan.count), std::min(asked, cores),
-                  layer_thread_bytes(search_share(plan.depth, plan.count)))
+          need_of(now, search_share(plan.depth, plan.count, std::min(asked, cores)),
+                  std::min(asked, cores),
+                  layer_thread_bytes(search_share(plan.depth, plan.count, std::min(asked, cores))))
               .memory;
       if (options.method == SampleMethod::kAuto && (available == 0 || layer_memory <= available))
         plan.refusal.push_back("--method layer would take it from the layer, with about " +

@@ -7,7 +7,7 @@
 // How a sample is drawn: by --method, or by default by the depth and the count alone (never by
 // the machine or the threads), so that a seed gives the same file everywhere: the method whose
 // single-thread estimate is lower, but never the layer past kDeepestLayerSample, whose memory
-// (4.7 GB at 30, 25 GB at 33) few machines have. Near the goal the search wins, far from it
+// (2 GB at 30, 9 GB at 33) many machines lack. Near the goal the search wins, far from it
 // rejection does; at depth 27 they cross at about a thousand boards.
 //
 // Memory: what the process holds when it plans (code, libraries, TBB; read from
