@@ -52,11 +52,20 @@ std::string moves_in_numbers_frame(const std::string& moves) {
   std::string mapped = moves;
   for (char& c : mapped) {
     switch (c) {
-      case 'U': c = 'D'; break;
-      case 'D': c = 'U'; break;
-      case 'L': c = 'R'; break;
-      case 'R': c = 'L'; break;
-      default: break;
+      case 'U':
+        c = 'D';
+        break;
+      case 'D':
+        c = 'U';
+        break;
+      case 'L':
+        c = 'R';
+        break;
+      case 'R':
+        c = 'L';
+        break;
+      default:
+        break;
     }
   }
   return mapped;

@@ -20,9 +20,9 @@ void file_puzzles(const ListCell* list, int16_t level);
 
 // What file_puzzles_plain did.
 struct PlainFiling {
-  int error;            // 0, or the errno of the first failure (the old file is then kept)
-  const char* failed;   // with an error: "open" or "write"
-  uint64_t boards;      // the records filed
+  int error;           // 0, or the errno of the first failure (the old file is then kept)
+  const char* failed;  // with an error: "open" or "write"
+  uint64_t boards;     // the records filed
 };
 
 // Files the boards as file_puzzles does, into the same Puzzles.dat, without a screen message or

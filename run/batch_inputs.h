@@ -19,7 +19,7 @@
 struct BatchItem {
   enum class Kind { kRecord, kBadLine, kInputError };
   Kind kind = Kind::kRecord;
-  std::string board;    // kRecord: the board, checked
+  std::string board;     // kRecord: the board, checked
   bool has_tag = false;  // kRecord: the line held a tag
   int level = 0;         // kRecord: the tag's N
   std::string message;   // kBadLine, kInputError: the line for stderr, ending in a newline

@@ -32,8 +32,8 @@ BatchProgress::BatchProgress(bool shown, std::optional<uint64_t> total)
   ticker_ = std::thread([this] {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
-      if (!writing_output_ && std::chrono::steady_clock::now() - last_drawn_ >=
-                                  std::chrono::milliseconds(900)) {
+      if (!writing_output_ &&
+          std::chrono::steady_clock::now() - last_drawn_ >= std::chrono::milliseconds(900)) {
         draw();
       }
     }
@@ -130,7 +130,10 @@ std::string BatchProgress::text() const {
   if (done_ > 0 && seconds > 0) {
     const double rate = static_cast<double>(done_) / seconds;
     char figure[64];
-    std::snprintf(figure, sizeof figure, ", %.*f a second", rate >= 100 ? 0 : rate >= 10 ? 1 : 2,
+    std::snprintf(figure, sizeof figure, ", %.*f a second",
+                  rate >= 100  ? 0
+                  : rate >= 10 ? 1
+                               : 2,
                   rate);
     line += figure;
     if (total_ && *total_ >= done_) {

@@ -45,8 +45,8 @@ constexpr double kSearchMargin = 1.3;
 
 uint64_t search_share(int depth, uint64_t sample, int threads) {
   const uint64_t whole = layers::exact_cost(depth, sample, 0).memory_bytes;
-  const uint64_t fixed = sat_add(layers::exact_cost(0, 0, 0).memory_bytes,
-                                 layers::search_text_bytes(depth, sample));
+  const uint64_t fixed =
+      sat_add(layers::exact_cost(0, 0, 0).memory_bytes, layers::search_text_bytes(depth, sample));
   const double held = static_cast<double>(whole > fixed ? whole - fixed : 0) * kSearchMargin;
   const uint64_t count = sample > 0 ? sample : boards_at_distance(depth);
   return sat_add(sat_add(static_cast<uint64_t>(std::min(held, 1.8e19)),
@@ -192,8 +192,8 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
                      (plain_seconds > table_build_seconds(options.tables.split, asked) ||
                       (kept && plain_seconds > 1));
   const uint64_t table_share = !plan.with_tables ? 0
-                               : kept ? table_bytes(options.tables.split)
-                                      : table_build_bytes(options.tables.split);
+                               : kept            ? table_bytes(options.tables.split)
+                                                 : table_build_bytes(options.tables.split);
   const uint64_t share = plan.by_rejection
                              ? rejection_share(plan.depth, plan.count, asked) + table_share
                              : search_share(plan.depth, options.sample, std::min(asked, cores));

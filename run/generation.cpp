@@ -1,10 +1,10 @@
 #include "run/generation.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <chrono>
 
 #include "batch/batch_file.h"
 #include "console/filing.h"

@@ -20,7 +20,8 @@ std::string closest_option(const std::string& typed, const std::vector<std::stri
 // The reason for the first of the arguments CLI11 left over (App::remaining()): an unknown
 // option, with "did you mean ...?" when one of `known` is close, or an unexpected argument.
 // `--` is skipped, and what follows it is never an option; "" when nothing is left over.
-std::string leftover_reason(const std::vector<std::string>& left, const std::vector<std::string>& known);
+std::string leftover_reason(const std::vector<std::string>& left,
+                            const std::vector<std::string>& known);
 
 // The reason of a CLI11 parse error in our words: a missing value, an option given twice or a
 // value given to a flag, the option named; anything else as "bad command line".

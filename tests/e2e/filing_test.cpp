@@ -99,42 +99,36 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const std::string& dir) {
                                   write_file(dir + "/Puzzles.dat", kOldFile);
                                 },
-                                100000, kWriteError,
-                                "write Puzzles.dat: File too large"},
+                                100000, kWriteError, "write Puzzles.dat: File too large"},
                     FailureCase{"LinkToAFullDevice",
                                 [](const std::string& dir) {
                                   ASSERT_EQ(symlink("/dev/full", (dir + "/Puzzles.dat").c_str()),
                                             0);
                                 },
-                                0, kWriteError,
-                                "write Puzzles.dat: No space left on device"},
+                                0, kWriteError, "write Puzzles.dat: No space left on device"},
                     FailureCase{"FolderOfThatName",
                                 [](const std::string& dir) {
                                   ASSERT_EQ(mkdir((dir + "/Puzzles.dat").c_str(), 0755), 0);
                                 },
-                                0, kOpenError,
-                                "open Puzzles.dat: Is a directory"},
+                                0, kOpenError, "open Puzzles.dat: Is a directory"},
                     FailureCase{"ReadOnlyFile",
                                 [](const std::string& dir) {
                                   write_file(dir + "/Puzzles.dat", kOldFile);
                                   chmod((dir + "/Puzzles.dat").c_str(), 0444);
                                 },
-                                0, kOpenError,
-                                "open Puzzles.dat: Permission denied"},
+                                0, kOpenError, "open Puzzles.dat: Permission denied"},
                     FailureCase{"ReadOnlyFolder",
                                 [](const std::string& dir) {
                                   write_file(dir + "/Puzzles.dat", kOldFile);
                                   chmod(dir.c_str(), 0555);
                                 },
-                                0, kOpenError,
-                                "open Puzzles.dat: Permission denied"},
+                                0, kOpenError, "open Puzzles.dat: Permission denied"},
                     // A FIFO that nobody reads would block the open for ever.
                     FailureCase{"FifoWithoutAReader",
                                 [](const std::string& dir) {
                                   ASSERT_EQ(mkfifo((dir + "/Puzzles.dat").c_str(), 0644), 0);
                                 },
-                                0, kOpenError,
-                                "open Puzzles.dat: No such device or address"}),
+                                0, kOpenError, "open Puzzles.dat: No such device or address"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // The records of a depth, as one run alone in its folder files them.

@@ -135,7 +135,8 @@ TEST(GenerationRun, DoubleDashAloneIsTheInteractiveRun) {
   EXPECT_EQ(dash.err, "");
   // The screens agree but for the clock, which shows the whole seconds each run took.
   const std::regex clock("Clock: [0-9]+\\.000000");
-  EXPECT_EQ(std::regex_replace(dash.out, clock, "Clock"), std::regex_replace(plain.out, clock, "Clock"));
+  EXPECT_EQ(std::regex_replace(dash.out, clock, "Clock"),
+            std::regex_replace(plain.out, clock, "Clock"));
   EXPECT_EQ(file_content(dash_dir + "/Puzzles.dat"), file_content(plain_dir + "/Puzzles.dat"));
 }
 

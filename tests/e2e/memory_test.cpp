@@ -108,8 +108,7 @@ TEST_F(MemoryLimitTest, StopThatCannotWriteKeepsTheOldFile) {
 // and the status is 3.
 TEST_F(MemoryLimitTest, DepthOptionFilesWhatItTookAndSaysSo) {
   const std::string dir = new_temp_dir();
-  const ProgramRun run =
-      run_program(PUZZLES_BIN, {"--depth", "25"}, "", RunOptions{dir, 6 * kMiB});
+  const ProgramRun run = run_program(PUZZLES_BIN, {"--depth", "25"}, "", RunOptions{dir, 6 * kMiB});
   EXPECT_EQ(run.status, 3);
   EXPECT_TRUE(run.out.empty() || run.out == "\n **no linked list space**\n") << run.out;
   const std::vector<std::string> records = batch_records(file_content(dir + "/Puzzles.dat"));

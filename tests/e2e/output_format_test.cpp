@@ -53,8 +53,8 @@ class OutputFormat : public testing::Test {
   }
   // One sample of layer 10, in `format`.
   std::string sample(const std::string& format) {
-    const ProgramRun run = puzzles(
-        {"--exact", "10", "--sample", "25", "--seed", "4", "-o", "-", "--format", format});
+    const ProgramRun run =
+        puzzles({"--exact", "10", "--sample", "25", "--seed", "4", "-o", "-", "--format", format});
     EXPECT_EQ(run.status, 0) << run.err;
     return run.out;
   }
@@ -108,7 +108,8 @@ TEST_F(OutputFormat, ExactFormatsRoundTripThroughVask) {
 // form's own frame (the blank 0, goal 0 1 ... 15), reach its goal.
 TEST_F(OutputFormat, OptimalLinesAndNumbers) {
   const std::string input = "vask 12345678-ABC9DEF Level_8\n123456789ABCDEF-\n";
-  const ProgramRun lines = vask({"--optimal", "--format", "lines"}, input);  // one shortest way each
+  const ProgramRun lines =
+      vask({"--optimal", "--format", "lines"}, input);  // one shortest way each
   EXPECT_EQ(lines.status, 0);
   EXPECT_EQ(lines.out, "12345678-ABC9DEF 4 DRRR\n123456789ABCDEF- 0 -\n");
   // The summary, which would spoil the lines, goes to stderr.

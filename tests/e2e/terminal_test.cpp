@@ -496,7 +496,8 @@ TEST_P(TerminalKeyWait, WaitsForOneUnechoedKeyAndRestoresTheTerminal) {
     EXPECT_TRUE(std::filesystem::is_directory(path("Puzzles.dat")));
     EXPECT_TRUE(std::filesystem::is_empty(path("Puzzles.dat")));
     // The screen keeps its words; the reason comes on stderr, after the key.
-    EXPECT_EQ(file_content(path("shell.err")), "puzzles: cannot open Puzzles.dat: Is a directory\n");
+    EXPECT_EQ(file_content(path("shell.err")),
+              "puzzles: cannot open Puzzles.dat: Is a directory\n");
   }
 }
 

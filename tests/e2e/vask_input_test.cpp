@@ -122,7 +122,8 @@ TEST(VaskInput, ArgumentsAreBoardsOrFiles) {
   EXPECT_EQ(board.out, "123456789ABCD-EF: 2 moves RR\n");
   const ProgramRun mistyped = vask({"123456789ABCDEF"}, "", dir);
   EXPECT_EQ(mistyped.status, 2);
-  EXPECT_EQ(mistyped.err, "vask: bad board \"123456789ABCDEF\": a board has exactly 16 characters\n");
+  EXPECT_EQ(mistyped.err,
+            "vask: bad board \"123456789ABCDEF\": a board has exactly 16 characters\n");
   // A board's length or a level tag after it makes a board of what names no file.
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"1234B-68E57C9DAX"}, {"12x", "Level_3"}}) {
