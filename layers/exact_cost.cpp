@@ -13,10 +13,6 @@ namespace {
 
 constexpr uint64_t kMiB = uint64_t{1} << 20;
 constexpr uint64_t kMaxU64 = ~uint64_t{0};
-// Code, libraries, TBB's pools and allocator slack of a small run.
-constexpr uint64_t kBaseBytes = 48 * kMiB;
-// A worker thread's stack and its allocator arena, reserved when the thread starts.
-constexpr uint64_t kThreadBytes = 8 * kMiB;
 constexpr uint64_t kSliceRecords = uint64_t{1} << 20;
 
 uint64_t sat_add(uint64_t a, uint64_t b) {

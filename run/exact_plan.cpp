@@ -96,8 +96,10 @@ Need need_of(const ProcessMemory& now, uint64_t share, int threads, uint64_t per
   const uint64_t workers = static_cast<uint64_t>(std::max(0, threads - 1));
   return Need{
       sat_add(sat_add(now.resident_bytes + kStartupBytes, share), sat_mul(workers, per_thread)),
-      sat_add(sat_add(now.address_bytes, share), sat_mul(workers, kThreadReservedBytes)),
-      sat_add(sat_add(now.data_bytes, share), sat_mul(workers, kThreadReservedBytes))};
+      sat_add(sat_add(now.address_bytes + kStartupBytes, share),
+              sat_mul(workers, kThreadReservedBytes)),
+      sat_add(sat_add(now.data_bytes + kStartupBytes, share),
+              sat_mul(workers, kThreadReservedBytes))};
 }
 
 // The first limit that `need` does not fit, with the figures: std::nullopt when all fit.
@@ -125,8 +127,8 @@ uint64_t layer_thread_bytes(uint64_t share) {
 
 std::string seconds_text(double seconds) {
   char text[64];
-  if (seconds < 1)
-    std::snprintf(text, sizeof text, "under a second");
+  if (seconds < 10)
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
   else if (seconds < 120)
     std::snprintf(text, sizeof text, "%.0f s", seconds);
   else if (seconds < 7200)
@@ -198,7 +200,9 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
                              ? rejection_share(plan.depth, plan.count, asked) + table_share
                              : search_share(plan.depth, options.sample, std::min(asked, cores));
   const uint64_t per_thread = plan.by_rejection ? kSampleThreadBytes : layer_thread_bytes(share);
-  const int started = plan.by_rejection ? asked : std::min(asked, cores);
+  // Both run at most one thread a core: the work is all computing, and more threads would only
+  // take memory (the sampler's sample does not depend on them).
+  const int started = std::min(asked, cores);
   plan.threads = started;
   if (options.threads == 0) {
     plan.threads = threads_within_limits(started, share);

@@ -16,15 +16,15 @@
 // sample by rejection is its kept boards, the set that keeps them distinct and its largest
 // round of candidates (optimal/sampler.h). A worker thread is counted in use at what it was
 // measured to touch (kLayerThreadBytes, kSampleThreadBytes) and in address space and data at its
-// whole stack (run/thread_limits.h). The threads counted are those that start: for the search,
-// at most one per core (TBB's own arena), for the sampler every one asked for. The figures are
+// whole stack (run/thread_limits.h). The threads counted are those that start: at most one per
+// core, for the search (TBB's own arena) and the sampler (its arena) alike. The figures are
 // meant to lie between the measured peak and twice it (docs/limits.md).
 //
 // Pattern tables: a sample by rejection stands on the tables of --tables when it would take
 // longer without them than building them, or when they are kept already and it would take over
 // a second; their memory (kept: the tables; to build: the build's peak) is part of the share.
 //
-// Threads: -j N is taken as asked, and refused when its reservations do not fit the limits;
+// Threads: -j N is taken as asked up to one a core, and refused when its reservations do not fit the limits;
 // without -j, every core, lowered to as many as the limits leave room for.
 //
 // Nothing here fails, unless marked: plan_exact_run reads the machine and never throws but

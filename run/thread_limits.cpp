@@ -65,7 +65,10 @@ uint64_t left_of(uint64_t limit, uint64_t used) {
 }  // namespace
 
 bool share_arenas_under_address_limit() {
-  if (process_memory().address_limit == 0) return false;
+  // A data limit counts the arenas' heaps too, which otherwise vary with how the threads happen
+  // to allocate; sharing one keeps each thread to its stack under either limit.
+  const ProcessMemory now = process_memory();
+  if (now.address_limit == 0 && now.data_limit == 0) return false;
   return mallopt(M_ARENA_MAX, 1) == 1;
 }
 

@@ -19,8 +19,9 @@
 // TBB's 4 MiB stack, its guard page and thread-local data (measured 4.4 MB a thread).
 inline constexpr uint64_t kThreadReservedBytes = uint64_t{5} << 20;
 
-// Under an address-space limit, makes every thread share one malloc arena (M_ARENA_MAX 1), so
-// that a thread costs its stack alone. Call before any thread starts. Returns whether it did.
+// Under an address-space or a data limit, makes every thread share one malloc arena (M_ARENA_MAX
+// 1), so that a thread costs its stack alone. Call before any thread starts. Returns whether it
+// did.
 bool share_arenas_under_address_limit();
 
 // The most threads, at most `wanted` and at least 1, whose reservations fit beside `other_bytes`

@@ -119,10 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
                   0},
         LimitCase{"LayerOnOneThreadFits", {"--exact", "20", "-j", "1"}, 60 * kMB, 0},
         LimitCase{"LayerDoesNotFit", {"--exact", "22"}, 40 * kMB, 6},
-        LimitCase{"StacksOfAskedThreadsDoNotFit",
+        // -j past the cores starts one thread a core, so the stacks of the rest count for
+        // nothing.
+        LimitCase{"ThreadsPastTheCoresDoNotCount",
                   {"--exact", "40", "--sample", "10", "--seed", "1", "-j", "64"},
                   150 * kMB,
-                  6}),
+                  0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
