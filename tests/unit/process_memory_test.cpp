@@ -21,6 +21,8 @@ namespace {
   if (setrlimit(RLIMIT_AS, &as) != 0 || setrlimit(RLIMIT_DATA, &ds) != 0) _exit(20);
   const ProcessMemory limited = process_memory();
   std::vector<char> block(uint64_t{64} << 20, 1);
+  // The block must really be there when the figures are read: no compiler may elide it.
+  asm volatile("" : : "r"(block.data()) : "memory");
   const ProcessMemory grown = process_memory();
   const bool right =
       limited.address_limit == address && limited.data_limit == data &&
