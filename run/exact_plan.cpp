@@ -128,7 +128,7 @@ uint64_t layer_thread_bytes(uint64_t share) {
 std::string seconds_text(double seconds) {
   char text[64];
   if (seconds < 10)
-    std::snprintf(text, sizeof text, "%.1f s", seconds);
+    std::snprintf(text, sizeof text, "%.1f s", std::max(seconds, 0.1));
   else if (seconds < 120)
     std::snprintf(text, sizeof text, "%.0f s", seconds);
   else if (seconds < 7200)
