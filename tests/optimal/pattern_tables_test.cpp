@@ -36,16 +36,16 @@ std::string temp_dir() {
   return dir == nullptr ? std::string() : std::string(dir);
 }
 
-// The tables of `split` built (or loaded) once per test program, in a folder of its own.
+// The tables of `split`, built once per build tree and loaded by every test program after.
 const PatternTables& tables_of(PatternSplit split) {
   static std::unique_ptr<const PatternTables> made[3];
   std::unique_ptr<const PatternTables>& tables = made[static_cast<int>(split)];
   if (tables == nullptr) {
     TableRequest request;
     request.split = split;
-    request.dir = split == PatternSplit::k78 && std::getenv("PUZZLES_TEST_TABLE_DIR") != nullptr
-                      ? std::getenv("PUZZLES_TEST_TABLE_DIR")
-                      : temp_dir();
+    // The build tree's folder, shared by the test processes (its lock makes one build them).
+    const char* shared = std::getenv("PUZZLES_TEST_TABLE_DIR");
+    request.dir = shared != nullptr ? shared : temp_dir();
     request.threads = 4;
     request.program = "pattern_tables_test";
     tables = obtain_pattern_tables(request);
