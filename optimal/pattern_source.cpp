@@ -155,6 +155,21 @@ class BuildReport {
   std::thread thread_;
 };
 
+// What the process may still take: the machine's available memory, lowered by what the
+// address-space and data limits leave. 0 when nothing is known.
+uint64_t memory_left() {
+  uint64_t left = memory_available_bytes();
+  const ProcessMemory now = process_memory();
+  const auto lower = [&](uint64_t limit, uint64_t used) {
+    if (limit == 0) return;
+    const uint64_t room = limit > used ? limit - used : 1;
+    if (left == 0 || room < left) left = room;
+  };
+  lower(now.address_limit, now.address_bytes);
+  lower(now.data_limit, now.data_bytes);
+  return left;
+}
+
 enum class Got { kTables, kNoMemory };
 
 // Loads or builds every table of `split` into *tables. kNoMemory when a build could not have
@@ -193,7 +208,7 @@ Got get_split(const TableRequest& request, PatternSplit split, const std::string
       }
       if (outcome != LoadOutcome::kLoaded) {
         const uint64_t need = build_bytes(group.size);
-        const uint64_t available = memory_available_bytes();
+        const uint64_t available = memory_left();
         if (available != 0 && available < need + need / 8) return Got::kNoMemory;
         if (!announced) {
           std::fprintf(
@@ -263,13 +278,13 @@ std::unique_ptr<const PatternTables> obtain_pattern_tables(const TableRequest& r
         return std::make_unique<const PatternTables>(assemble_tables(split, std::move(tables)));
     } catch (const std::bad_alloc&) {
     }
-    const uint64_t available = memory_available_bytes();
+    const uint64_t available = memory_left();
     if (split == PatternSplit::k78) {
       std::fprintf(stderr,
-                   "%s: the 7-8 pattern tables need about %s to build, and %s is available; "
-                   "using the 6-6-3 tables\n",
+                   "%s: not enough memory for the 7-8 pattern tables (about %s to build, %s to "
+                   "load; %s left to the process); using the 6-6-3 tables\n",
                    program, megabytes(table_build_bytes(split)).c_str(),
-                   megabytes(available).c_str());
+                   megabytes(table_bytes(split)).c_str(), megabytes(available).c_str());
       split = PatternSplit::k663;
       continue;
     }
