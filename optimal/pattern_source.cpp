@@ -196,9 +196,8 @@ Got get_split(const TableRequest& request, PatternSplit split, const std::string
     if (!path.empty()) outcome = load_pattern_file(path, group, &table, &why);
     if (outcome != LoadOutcome::kLoaded) {
       FolderLock lock(dir, request.program, tell);
-      // Another process may have built it while this one waited for the lock.
-      if (!path.empty() && outcome == LoadOutcome::kMissing)
-        outcome = load_pattern_file(path, group, &table, &why);
+      // Another process may have built it (or built it again) while this one waited.
+      if (!path.empty()) outcome = load_pattern_file(path, group, &table, &why);
       if (outcome == LoadOutcome::kDamaged) {
         std::fprintf(stderr, "%s: pattern table %s is damaged (%s); building it again\n", program,
                      path.c_str(), why.c_str());

@@ -58,15 +58,14 @@ PackedBoard candidate_board(uint64_t seed, uint64_t number);
 // a candidate at that depth, divided among the threads. The cost is that of the 7-8 pattern
 // tables when `with_tables`, else of Manhattan distance and linear conflicts. Infinity for an
 // impossible request.
-double estimate_sample_seconds(int depth, uint64_t count, int threads, bool with_tables = true);
+double estimate_sample_seconds(int depth, uint64_t count, int threads, bool with_tables);
 
 // Why the request is refused, or std::nullopt when it may run: a depth outside 0..80, a count
 // of 0 or beyond the boards at that distance, threads < 1, or an estimate (with the 7-8 tables
 // or without, as estimate_sample_seconds) above max_seconds, where 0 is no limit (the sentence
 // then gives the estimate). Can throw std::bad_alloc only for the sentence.
-std::optional<std::string> sample_refusal(const SampleOptions& options,
-                                          double max_seconds = kMaxSampleSeconds,
-                                          bool with_tables = true);
+std::optional<std::string> sample_refusal(const SampleOptions& options, double max_seconds,
+                                          bool with_tables);
 
 // Draws the sample described at the top. Throws std::invalid_argument for a request that can
 // never be met (depth outside 0..80, count beyond the boards at that distance, threads < 1);

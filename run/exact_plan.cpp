@@ -158,7 +158,7 @@ uint64_t text_buffer_bytes(int depth) {
 bool sample_by_rejection(int depth, uint64_t count, SampleMethod method) {
   if (method != SampleMethod::kAuto) return method == SampleMethod::kRejection;
   return depth > kDeepestLayerSample ||
-         estimate_sample_seconds(depth, count, 1) < layers::search_seconds(depth);
+         estimate_sample_seconds(depth, count, 1, true) < layers::search_seconds(depth);
 }
 
 ExactPlan plan_exact_run(const PuzzlesOptions& options) {
@@ -181,17 +181,18 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
   const uint64_t available = store_budget_from_machine();
   const int cores = tbb::info::default_concurrency();
 
-  // The share and the threads that start: the search runs in TBB's own arena (one thread a core
-  // at most), the sampler in one of the threads asked for.
+  // The share and the threads that start: at most one a core, for the search (TBB's own arena)
+  // and the sampler (its arena) alike.
   const int asked = options.threads > 0 ? options.threads : cores;
+  const int at_most = std::min(asked, cores);
   const double plain_seconds =
-      plan.by_rejection ? estimate_sample_seconds(plan.depth, plan.count, asked, false) : 0;
+      plan.by_rejection ? estimate_sample_seconds(plan.depth, plan.count, at_most, false) : 0;
   const std::string table_folder =
       options.tables.dir.empty() ? default_table_dir() : options.tables.dir;
   const bool kept = plan.by_rejection && options.tables.use &&
                     pattern_tables_kept(options.tables.split, table_folder);
   plan.with_tables = plan.by_rejection && options.tables.use &&
-                     (plain_seconds > table_build_seconds(options.tables.split, asked) ||
+                     (plain_seconds > table_build_seconds(options.tables.split, at_most) ||
                       (kept && plain_seconds > 1));
   const uint64_t table_share = !plan.with_tables ? 0
                                : kept            ? table_bytes(options.tables.split)
@@ -225,10 +226,18 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
                          : "a sample of " + std::to_string(plan.count) + " boards by rejection";
   if (plan.by_rejection) {
     const SampleOptions request{plan.depth, plan.count, 0, plan.threads, false};
+    // The limit holds for the whole run, so a build of the tables takes its share of it.
+    const double building =
+        plan.with_tables && !kept ? table_build_seconds(options.tables.split, plan.threads) : 0;
+    const double sample_limit = max_seconds == 0 ? 0 : std::max(1e-9, max_seconds - building);
     if (const std::optional<std::string> refusal =
-            sample_refusal(request, max_seconds, plan.with_tables)) {
+            sample_refusal(request, sample_limit, plan.with_tables)) {
       plan.refusal_status = kExitTooBig;
       plan.refusal.push_back(*refusal + "; nothing was written");
+      if (building > 0)
+        plan.refusal.push_back(
+            "building the " + std::string(split_layout(options.tables.split).name) +
+            " pattern tables first would take about " + seconds_text(building) + " more");
       const uint64_t layer_memory =
           need_of(now, search_share(plan.depth, plan.count, std::min(asked, cores)),
                   std::min(asked, cores),
@@ -251,14 +260,15 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
       plan.refusal.push_back("-j " + std::to_string(fit) + " would fit");
     }
     const double rejection_seconds =
-        plan.sample ? estimate_sample_seconds(plan.depth, plan.count, asked) : 0;
+        plan.sample ? estimate_sample_seconds(plan.depth, plan.count, at_most, options.tables.use)
+                    : 0;
     if (plan.sample && !plan.by_rejection &&
         (max_seconds == 0 || rejection_seconds <= max_seconds)) {
       char text[160];
       std::snprintf(text, sizeof text,
                     "--method rejection would draw the %llu boards in about %.3g hours on %d "
                     "threads",
-                    static_cast<unsigned long long>(plan.count), rejection_seconds / 3600, asked);
+                    static_cast<unsigned long long>(plan.count), rejection_seconds / 3600, at_most);
       plan.refusal.push_back(text);
     }
   }

@@ -20,12 +20,16 @@ void on_interrupt(int) {
 }  // namespace
 
 SolveWatch::SolveWatch(bool show, const char* program) : program_(program) {
-  limits_.cancel = &interrupt_seen;
   limits_.progress = &progress_;
-  struct sigaction action {};
-  action.sa_handler = on_interrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &former_action);
+  // An interrupt the process ignores (a background job, nohup) stays ignored.
+  sigaction(SIGINT, nullptr, &former_action);
+  if (former_action.sa_handler != SIG_IGN) {
+    limits_.cancel = &interrupt_seen;
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+  }
   if (!show || !isatty(STDERR_FILENO)) return;
   try {
     thread_ = std::thread([this] { show_progress(); });
@@ -37,9 +41,9 @@ SolveWatch::~SolveWatch() {
   done_.store(true);
   if (thread_.joinable()) {
     thread_.join();
-    std::fprintf(stderr, "\r%*s\r", 70, "");
+    if (shown_) std::fprintf(stderr, "\r%*s\r", 70, "");
   }
-  sigaction(SIGINT, &former_action, nullptr);
+  if (former_action.sa_handler != SIG_IGN) sigaction(SIGINT, &former_action, nullptr);
 }
 
 bool SolveWatch::interrupted() const {
@@ -54,6 +58,7 @@ void SolveWatch::show_progress() {
     if (++ticks % 10 != 0) continue;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    shown_ = true;
     std::fprintf(stderr, "\r%s: bound %d, %.1f M nodes, %.1f s   ", program_,
                  progress_.bound.load(), static_cast<double>(progress_.nodes.load()) / 1e6,
                  seconds);

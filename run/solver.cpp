@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <tbb/info.h>
+#include <tbb/task_arena.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "run/record_lines.h"
 #include "run/stdout_error.h"
 #include "run/table_options.h"
+#include "run/thread_limits.h"
 #include "run/usage_error.h"
 #include "run/vask_options.h"
 
@@ -178,14 +180,18 @@ int run_with_options(const VaskOptions& options) {
     print_version(stdout);
     return kExitOk;
   }
+  // Under an address-space or data limit the threads share one malloc arena, which must be
+  // settled before any thread starts.
+  share_arenas_under_address_limit();
   if (options.build_tables) return build_tables(options);
   const std::vector<std::string>& args = options.positional;
   const int threads = options.threads > 0 ? options.threads : tbb::info::default_concurrency();
-  // The tables are had before the first board is read, so their build never holds up a line.
+  // The tables are had before the first board is read, so their build never holds up a line;
+  // a build keeps to the threads of -j.
   std::unique_ptr<const PatternTables> tables;
   auto get_tables = [&] {
-    tables =
-        tables_for_run(options.tables, "vask", tbb::info::default_concurrency(), options.quiet);
+    tbb::task_arena arena(threads);
+    arena.execute([&] { tables = tables_for_run(options.tables, "vask", threads, options.quiet); });
   };
   if (args.empty() || !names_a_board(args)) {
     BatchInputs inputs(args);

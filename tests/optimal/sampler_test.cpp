@@ -90,22 +90,31 @@ TEST(SampleRefusal, ImpossibleAndHoursLongRequests) {
       {{74, 1000, 0, 14, false}, "hours"},
   };
   for (const Case& c : cases) {
-    const std::optional<std::string> refusal = sample_refusal(c.options);
+    const std::optional<std::string> refusal = sample_refusal(c.options, kMaxSampleSeconds, true);
     ASSERT_TRUE(refusal.has_value()) << c.reason;
     EXPECT_NE(refusal->find(c.reason), std::string::npos) << *refusal;
   }
-  EXPECT_FALSE(sample_refusal({30, 1000, 0, 14, false}).has_value());
-  EXPECT_FALSE(sample_refusal({45, 1000, 0, 14, false}).has_value());
+  EXPECT_FALSE(sample_refusal({30, 1000, 0, 14, false}, kMaxSampleSeconds, true).has_value());
+  EXPECT_FALSE(sample_refusal({45, 1000, 0, 14, false}, kMaxSampleSeconds, true).has_value());
   // The pattern tables bring distance 70 within the hour that the plain bound needs days for,
   // and a limit of 0 refuses no long request.
-  EXPECT_FALSE(sample_refusal({70, 1000, 0, 14, false}).has_value());
+  EXPECT_FALSE(sample_refusal({70, 1000, 0, 14, false}, kMaxSampleSeconds, true).has_value());
   EXPECT_TRUE(sample_refusal({70, 1000, 0, 14, false}, kMaxSampleSeconds, false).has_value());
-  EXPECT_FALSE(sample_refusal({74, 1000, 0, 14, false}, 0).has_value());
+  EXPECT_FALSE(sample_refusal({74, 1000, 0, 14, false}, 0, true).has_value());
   EXPECT_THROW(sample_at_distance({1, 3, 0, 1, false}), std::invalid_argument);
   EXPECT_THROW(sample_at_distance({30, 1, 0, 0, false}), std::invalid_argument);
   // More threads, less time; more boards, more time.
-  EXPECT_LT(estimate_sample_seconds(40, 1000, 14), estimate_sample_seconds(40, 1000, 1));
-  EXPECT_LT(estimate_sample_seconds(40, 100, 1), estimate_sample_seconds(40, 1000, 1));
+  for (const bool tables : {false, true}) {
+    EXPECT_LT(estimate_sample_seconds(40, 1000, 14, tables),
+              estimate_sample_seconds(40, 1000, 1, tables));
+    EXPECT_LT(estimate_sample_seconds(40, 100, 1, tables),
+              estimate_sample_seconds(40, 1000, 1, tables));
+  }
+  // Up to depth 30, where --method auto may still take the layer, the two cost models agree, so
+  // auto chooses as it did before the tables.
+  for (const int depth : {20, 25, 30})
+    EXPECT_EQ(estimate_sample_seconds(depth, 1000, 1, true),
+              estimate_sample_seconds(depth, 1000, 1, false));
 }
 
 }  // namespace
