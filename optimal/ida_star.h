@@ -11,7 +11,7 @@
 // bound never exceeds the true distance, the first pass that reaches the goal does so along a
 // shortest solution. The bound keeps its parity from pass to pass, so bounds go up by 2.
 //
-// The passes allocate nothing: the state is passed down the recursion in registers, the lower
+// The passes allocate nothing: the state is passed down the recursion on the stack, the lower
 // bound is updated per move from tables, and the path is a fixed array. Different threads may
 // solve at the same time; each call has its own state.
 //

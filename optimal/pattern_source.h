@@ -55,5 +55,5 @@ uint64_t table_build_bytes(PatternSplit split);
 // the AMD EPYC of the README.
 double table_build_seconds(PatternSplit split, int threads);
 
-// The split named `name` ("7-8" or "6-6-3"); false for another name.
+// The split named `name` ("7-8", "6-6-3" or "5-5-5"); false for another name.
 bool parse_split(const std::string& name, PatternSplit* split);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 
 bool progress_wanted(bool quiet) {
   return !quiet && isatty(STDERR_FILENO) == 1;
@@ -29,15 +30,18 @@ BatchProgress::BatchProgress(bool shown, std::optional<uint64_t> total)
       output_on_terminal_(shown && isatty(STDOUT_FILENO) == 1),
       start_(std::chrono::steady_clock::now()) {
   if (!shown_) return;
-  ticker_ = std::thread([this] {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
-      if (!writing_output_ &&
-          std::chrono::steady_clock::now() - last_drawn_ >= std::chrono::milliseconds(900)) {
-        draw();
+  try {
+    ticker_ = std::thread([this] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+        if (!writing_output_ &&
+            std::chrono::steady_clock::now() - last_drawn_ >= std::chrono::milliseconds(900)) {
+          draw();
+        }
       }
-    }
-  });
+    });
+  } catch (const std::system_error&) {  // no thread: the line is drawn per record only
+  }
 }
 
 BatchProgress::~BatchProgress() {

@@ -13,6 +13,7 @@
 #include "layers/record_text.h"
 #include "optimal/pattern_source.h"
 #include "optimal/sampler.h"
+#include "run/output_format.h"
 #include "run/thread_limits.h"
 
 namespace {
@@ -175,7 +176,7 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
     return plan;
   }
   plan.by_rejection = plan.sample && sample_by_rejection(plan.depth, plan.count, options.method);
-  plan.output_bytes = sat_mul(plan.count, layers::record_length(plan.depth));
+  plan.output_bytes = sat_mul(plan.count, exact_line_bytes(options.format, plan.depth));
   share_arenas_under_address_limit();
   const ProcessMemory now = process_memory();
   const uint64_t available = store_budget_from_machine();

@@ -31,7 +31,7 @@
 //   6  (kExitTooBig) the estimated memory exceeds what the machine's available memory, the
 //      process's data limit or its address-space limit allows, or the output's file system
 //      lacks room for the output: both figures are printed and no file is touched; likewise a
-//      sample by rejection estimated to take more than an hour (the estimate is printed).
+//      sample by rejection estimated to take longer than --max-hours (the estimate is printed).
 // Before the work it checks the plan and the room, so a refused run touches no file. The plan
 // line and progress lines go to stderr when it is a terminal and not quiet; a seed chosen here
 // is always printed there.

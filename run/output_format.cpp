@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/board_numbers.h"
+#include "layers/record_text.h"
 
 bool parse_output_format(const std::string& name, OutputFormat* format) {
   if (name == "records") {
@@ -92,4 +93,19 @@ std::string optimal_line(const SolvedBoard& solved, OutputFormat format) {
     }
   }
   return "";
+}
+
+uint64_t exact_line_bytes(OutputFormat format, int depth) {
+  const uint64_t digits = depth < 10 ? 1 : 2;
+  switch (format) {
+    case OutputFormat::kRecords:
+      return layers::record_length(depth);
+    case OutputFormat::kLines:
+      return 16 + 1 + digits + 1;
+    case OutputFormat::kJson:
+      return 41 + digits;
+    case OutputFormat::kNumbers:
+      return 38;
+  }
+  return layers::record_length(depth);
 }

@@ -35,6 +35,12 @@ bool parse_output_format(const std::string& name, OutputFormat* format);
 void append_exact_lines(std::span<const PackedBoard> boards, int depth, OutputFormat format,
                         std::string* text);
 
+// The bytes one board of layer `depth` (0..80) takes in `format`: every board of a layer takes
+// the same (records: layers::record_length; lines "BOARD D\n"; json
+// {"board":"BOARD","distance":D} and a line feed; numbers 16 numbers 0-15 with 15 spaces and a
+// line feed, 38 bytes).
+uint64_t exact_line_bytes(OutputFormat format, int depth);
+
 // One board solved by vask --optimal.
 struct SolvedBoard {
   std::string board;
