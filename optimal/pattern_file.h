@@ -21,6 +21,8 @@
 
 #include "optimal/pattern_tables.h"
 
+// Bumped whenever the tables built change (the groups' layout, the entries' meaning, the
+// build), so that files of an older build are rebuilt rather than trusted.
 inline constexpr uint32_t kPatternFileVersion = 1;
 
 // The file name of a group's table, e.g. "pattern-12345678.tbl" for tiles 1-8.

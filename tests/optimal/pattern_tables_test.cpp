@@ -7,7 +7,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -72,6 +74,92 @@ TEST(PlacementIndex, NumbersEveryPlacementOnceWithinItsRange) {
       EXPECT_TRUE(seen.insert(index).second) << "size " << size << " code " << code;
     }
     EXPECT_EQ(seen.size(), count);
+  }
+}
+
+// The table of a small group against an independent search: a 0-1 breadth-first search over
+// the group's tiles and the blank (a move of a group tile costs 1, any other move of the blank
+// 0), from every state with the group home, the blank anywhere. An entry is the least over the
+// blank's squares; the table holds it as Manhattan distance plus twice the entry.
+TEST(PatternTable, EveryEntryIsTheFewestMovesOfItsTiles) {
+  for (const PatternGroup group : {PatternGroup{2, {1, 6}}, PatternGroup{3, {4, 11, 13}}}) {
+    const PatternTable table = build_pattern_table(group);
+    const int n = group.size;
+    // A state: the squares of the group's tiles and the blank's, 4 bits each.
+    const auto code = [&](const uint8_t* sq, int blank) {
+      uint32_t c = static_cast<uint32_t>(blank);
+      for (int i = 0; i < n; ++i)
+        c = c << 4 | sq[i];
+      return c;
+    };
+    std::vector<int> dist(1u << (4 * (n + 1)), -1);
+    std::deque<std::pair<uint32_t, int>> queue;
+    uint8_t home[3];
+    for (int i = 0; i < n; ++i)
+      home[i] = static_cast<uint8_t>(group.tiles[i] - 1);
+    for (int blank = 0; blank < 16; ++blank) {
+      if (std::find(home, home + n, blank) != home + n) continue;
+      dist[code(home, blank)] = 0;
+      queue.push_back({code(home, blank), 0});
+    }
+    while (!queue.empty()) {
+      const auto [c, d] = queue.front();
+      queue.pop_front();
+      if (d != dist[c]) continue;
+      uint8_t sq[3];
+      for (int i = n - 1, x = static_cast<int>(c); i >= 0; --i, x >>= 4)
+        sq[i] = static_cast<uint8_t>(x & 15);
+      const int blank = static_cast<int>(c >> (4 * n));
+      for (int dir = 0; dir < 4; ++dir) {
+        if ((move_mask[blank] & (1 << dir)) == 0) continue;
+        const int to = blank + move_offset[dir];
+        uint8_t next[3];
+        std::copy(sq, sq + n, next);
+        int cost = 0;
+        for (int i = 0; i < n; ++i) {
+          if (next[i] == to) {
+            next[i] = static_cast<uint8_t>(blank);
+            cost = 1;
+          }
+        }
+        const uint32_t nc = code(next, to);
+        if (dist[nc] < 0 || d + cost < dist[nc]) {
+          dist[nc] = d + cost;
+          if (cost == 0) {
+            queue.push_front({nc, d});
+          } else {
+            queue.push_back({nc, d + 1});
+          }
+        }
+      }
+    }
+    uint64_t checked = 0;
+    for (uint32_t c = 0; c < dist.size(); ++c) {
+      uint8_t sq[3];
+      for (int i = n - 1, x = static_cast<int>(c); i >= 0; --i, x >>= 4)
+        sq[i] = static_cast<uint8_t>(x & 15);
+      const int blank = static_cast<int>(c >> (4 * n));
+      unsigned used = 1u << blank;
+      bool distinct = true;
+      for (int i = 0; i < n; ++i) {
+        distinct = distinct && (used & (1u << sq[i])) == 0;
+        used |= 1u << sq[i];
+      }
+      if (!distinct) continue;
+      int best = dist[c];
+      for (int b = 0; b < 16; ++b) {
+        if ((used & ~(1u << blank)) & (1u << b)) continue;
+        if (dist[code(sq, b)] >= 0 && dist[code(sq, b)] < best) best = dist[code(sq, b)];
+      }
+      int md = 0;
+      for (int i = 0; i < n; ++i)
+        md += heuristic_tables().distance[group.tiles[i]][sq[i]];
+      const uint64_t index = placement_index(sq, n);
+      ASSERT_EQ(md + 2 * static_cast<int>(table.excess_half(index)), best)
+          << "group of " << n << ", placement " << index;
+      ++checked;
+    }
+    EXPECT_EQ(checked, placement_count(n) * static_cast<uint64_t>(16 - n));
   }
 }
 
