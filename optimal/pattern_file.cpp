@@ -58,10 +58,11 @@ int read_fully(int fd, void* data, size_t size) {
 }  // namespace
 
 std::string pattern_file_name(const PatternGroup& group) {
-  std::string name = "pattern-";
-  for (int i = 0; i < group.size; ++i)
-    name += "-123456789ABCDEF"[group.tiles[i] & 15u];
-  return name + ".tbl";
+  return "pattern-" + group_letters(group) + ".tbl";
+}
+
+uint64_t pattern_file_bytes(const PatternGroup& group) {
+  return kHeaderBytes + table_cell_bytes(group.size);
 }
 
 uint64_t pattern_checksum(const uint8_t* data, size_t size) {
@@ -97,7 +98,7 @@ LoadOutcome load_pattern_file(const std::string& path, const PatternGroup& group
     ~Closer() { close(fd); }
   } closer{fd};
   const uint64_t entries = placement_count(group.size);
-  const uint64_t cell_bytes = (entries + 1) / 2;
+  const uint64_t cell_bytes = table_cell_bytes(group.size);
   struct stat st {};
   if (fstat(fd, &st) != 0) {
     *why = std::strerror(errno);

@@ -28,6 +28,9 @@ inline constexpr uint32_t kPatternFileVersion = 1;
 // The file name of a group's table, e.g. "pattern-12345678.tbl" for tiles 1-8.
 std::string pattern_file_name(const PatternGroup& group);
 
+// The size a sound file of `group`'s table has: the header and the cells.
+uint64_t pattern_file_bytes(const PatternGroup& group);
+
 // A checksum of `size` bytes (four multiply-rotate lanes over 64-bit words). Nothing fails.
 uint64_t pattern_checksum(const uint8_t* data, size_t size);
 

@@ -44,13 +44,6 @@ double build_thread_seconds(int size) {
   }
 }
 
-std::string group_name(const PatternGroup& group) {
-  std::string name;
-  for (int i = 0; i < group.size; ++i)
-    name += "-123456789ABCDEF"[group.tiles[i] & 15u];
-  return name;
-}
-
 std::string megabytes(uint64_t bytes) {
   char text[32];
   if (bytes >= (uint64_t{1} << 30)) {
@@ -107,7 +100,7 @@ class BuildReport {
   BuildReport(bool on, const std::string& program, const PatternGroup& group,
               const BuildProgress& progress)
       : program_(program),
-        name_(group_name(group)),
+        name_(group_letters(group)),
         total_(placement_count(group.size)),
         progress_(progress) {
     if (!on) return;
@@ -302,8 +295,7 @@ bool pattern_tables_kept(PatternSplit split, const std::string& dir) {
     struct stat st {};
     const std::string path = dir + "/" + pattern_file_name(layout.group[g]);
     if (stat(path.c_str(), &st) != 0) return false;
-    if (static_cast<uint64_t>(st.st_size) != 64 + (placement_count(layout.group[g].size) + 1) / 2)
-      return false;
+    if (static_cast<uint64_t>(st.st_size) != pattern_file_bytes(layout.group[g])) return false;
   }
   return true;
 }
@@ -312,7 +304,7 @@ uint64_t table_bytes(PatternSplit split) {
   const SplitLayout& layout = split_layout(split);
   uint64_t bytes = 0;
   for (int g = 0; g < layout.groups; ++g)
-    bytes += (placement_count(layout.group[g].size) + 1) / 2;
+    bytes += table_cell_bytes(layout.group[g].size);
   return bytes;
 }
 
@@ -321,7 +313,7 @@ uint64_t table_build_bytes(PatternSplit split) {
   uint64_t tables = 0;
   uint64_t work = 0;
   for (int g = 0; g < layout.groups; ++g) {
-    const uint64_t cells = (placement_count(layout.group[g].size) + 1) / 2;
+    const uint64_t cells = table_cell_bytes(layout.group[g].size);
     tables += cells;
     work = std::max(work, build_bytes(layout.group[g].size) - cells);
   }

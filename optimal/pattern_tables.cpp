@@ -224,6 +224,13 @@ const SplitLayout& split_layout(PatternSplit split) {
   return kLayouts[static_cast<int>(split)];
 }
 
+std::string group_letters(const PatternGroup& group) {
+  std::string letters;
+  for (int i = 0; i < group.size; ++i)
+    letters += tile_char(group.tiles[i]);
+  return letters;
+}
+
 uint64_t placement_count(int size) {
   uint64_t n = 1;
   for (int i = 0; i < size; ++i)
@@ -233,12 +240,12 @@ uint64_t placement_count(int size) {
 
 uint64_t build_bytes(int size) {
   const uint64_t n = placement_count(size);
-  return (n + 1) / 2 + n * 3 * (16 - size <= 8 ? 1 : 2);
+  return table_cell_bytes(size) + n * 3 * (16 - size <= 8 ? 1 : 2);
 }
 
 PatternTable build_pattern_table(const PatternGroup& group, BuildProgress* progress) {
   PatternTable table{group, placement_count(group.size), {}};
-  table.cells.assign((table.entries + 1) / 2, 0);
+  table.cells.assign(table_cell_bytes(group.size), 0);
   if (16 - group.size <= 8) {
     fill_table<uint8_t>(table, progress);
   } else {

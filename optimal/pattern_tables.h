@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/packed_board.h"
@@ -48,6 +49,14 @@ const SplitLayout& split_layout(PatternSplit split);
 
 // The placements of a group: 16! / (16 - size)!.
 uint64_t placement_count(int size);
+
+// The bytes of the cells of a group's table: two 4-bit entries a byte.
+inline uint64_t table_cell_bytes(int size) {
+  return (placement_count(size) + 1) / 2;
+}
+
+// The group's tiles as board characters, in index order ("12345678").
+std::string group_letters(const PatternGroup& group);
 
 // The index of a placement: the mixed-radix number whose digit i is the rank of tile i's square
 // among the squares that tiles 0..i-1 leave free. `square[i]` is the square of group tile i.
