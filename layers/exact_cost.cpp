@@ -64,15 +64,15 @@ uint64_t gather_bytes(int depth, int d) {
   return sat_mul(std::min(sources, sat_add(capacity, capacity / 8)), 8);
 }
 
+}  // namespace
+
 // Per thread: the neighbours of one source bucket, one group being sorted and its runs, and
 // the sorted groups of the last layer waiting to be handed out (4 a thread), each at most about
 // twice the largest group of the last layer.
-uint64_t scratch_bytes(int depth, int threads) {
+uint64_t search_scratch_bytes(int depth, int threads) {
   const uint64_t group = boards_at_distance(depth) / 8 >> group_bits_for(depth);
   return sat_mul(static_cast<uint64_t>(threads), sat_mul(group, 2 * 8 * (3 + 4)));
 }
-
-}  // namespace
 
 uint64_t search_text_bytes(int depth, uint64_t sample) {
   // The text buffer grows to the largest piece written: a group of the layer (at most about
@@ -80,10 +80,6 @@ uint64_t search_text_bytes(int depth, uint64_t sample) {
   const uint64_t piece = sat_mul(2, boards_at_distance(depth) / 8 >> group_bits_for(depth));
   return sample > 0 ? text_slice_bytes(depth)
                     : std::min(text_slice_bytes(depth), sat_mul(piece, record_length(depth)));
-}
-
-uint64_t search_scratch_bytes(int depth, int threads) {
-  return scratch_bytes(depth, threads);
 }
 
 ExactCost exact_cost(int depth, uint64_t sample, int threads) {
@@ -107,7 +103,7 @@ ExactCost exact_cost(int depth, uint64_t sample, int threads) {
   constexpr uint64_t kSearchBaseBytes = 6 * kMiB;
   constexpr uint64_t kSearchThreadBytes = 6 * kMiB;
   // 1/8 more for the blocks the allocator's arenas keep between the layers.
-  uint64_t memory = sat_add(sat_add(search, search / 8), scratch_bytes(depth, threads));
+  uint64_t memory = sat_add(sat_add(search, search / 8), search_scratch_bytes(depth, threads));
   memory = sat_add(memory, sat_add(kSearchBaseBytes,
                                    sat_mul(static_cast<uint64_t>(threads), kSearchThreadBytes)));
   uint64_t written = boards_at_distance(depth);

@@ -18,6 +18,7 @@
 #include "batch/replace_file.h"
 #include "engine/exit_status.h"
 #include "engine/layer_counts.h"
+#include "engine/memory_probe.h"
 #include "layers/exact_cost.h"
 #include "layers/layer_sampler.h"
 #include "layers/layer_search.h"
@@ -121,16 +122,6 @@ class Output {
   std::vector<char> text_;
 };
 
-// Resident memory of the process now, in bytes (0 when unknown).
-uint64_t resident_bytes() {
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  if (f == nullptr) return 0;
-  unsigned long long pages = 0, resident = 0;
-  const int got = std::fscanf(f, "%llu %llu", &pages, &resident);
-  std::fclose(f);
-  return got == 2 ? resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
-}
-
 // Layer `depth` found breadth-first: the whole layer written to *output as it streams past, or
 // the sample of `sample` boards of smallest priority under `seed` (layers/layer_sampler.h).
 // Throws what the search, the sampler and the output throw.
@@ -173,7 +164,7 @@ void stream_layer(int depth, uint64_t sample, uint64_t seed, bool progress,
     hooks.layer_done = [&](const layers::LayerDone& done) {
       std::fprintf(stderr, "%slayer %2d: %14llu boards  %8.2f s  %8.1f MB in use\n",
                    open_line ? "\r" : "", done.depth, static_cast<unsigned long long>(done.boards),
-                   seconds(), static_cast<double>(resident_bytes()) / 1e6);
+                   seconds(), static_cast<double>(process_memory().resident_bytes) / 1e6);
     };
   }
   layers::search_layer(depth, hooks);

@@ -95,7 +95,7 @@ int solve_batch(BatchInputs* inputs, bool quiet) {
     if (item.kind != BatchItem::Kind::kRecord) {
       progress.message(item.message);
       if (item.kind == BatchItem::Kind::kBadLine) {
-        status = status == kExitIoError ? status : kExitUsage;
+        status = kExitUsage;
         progress.step();
       }
       continue;
