@@ -53,7 +53,8 @@ bench: deps
 
 format: DEPS = format
 format: deps
-	clang-format -i engine/*.h engine/*.cpp batch/*.h batch/*.cpp console/*.h console/*.cpp run/*.h run/*.cpp \
+	clang-format -i engine/*.h engine/*.cpp batch/*.h batch/*.cpp console/*.h console/*.cpp cli/*.h cli/*.cpp \
+	  puzzles/*.h puzzles/*.cpp vask/*.h vask/*.cpp \
 	  optimal/*.h optimal/*.cpp layers/*.h layers/*.cpp tests/*/*.h tests/*/*.cpp bench/*.cpp
 
 clean:

@@ -19,8 +19,8 @@
 #include "engine/search_pass.h"
 #include "engine/solve.h"
 #include "engine/store.h"
-#include "run/generation.h"
-#include "run/solver.h"
+#include "puzzles/generation.h"
+#include "vask/solver.h"
 
 namespace {
 

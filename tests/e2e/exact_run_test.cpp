@@ -1,6 +1,6 @@
 // puzzles --exact and --sample as a user runs them: the records, the output choices, the
 // refusals that touch no file, and the runs that fail without leaving a file behind.
-#include "run/exact_run.h"
+#include "puzzles/exact_run.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "engine/store.h"
-#include "run/generation.h"
+#include "puzzles/generation.h"
 #include "support/invariants.h"
 
 void fresh_context() {

@@ -16,9 +16,9 @@
 #include "engine/packed_board.h"
 #include "engine/solve.h"
 #include "engine/store.h"
-#include "run/solver.h"
 #include "support/context_fixture.h"
 #include "support/files.h"
+#include "vask/solver.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "run/generation.h"
+#include "puzzles/generation.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "engine/solve.h"
 #include "engine/store.h"
-#include "run/solver.h"
 #include "support/context_fixture.h"
+#include "vask/solver.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "run/generation.h"
+#include "puzzles/generation.h"
 
 #include <cerrno>
 #include <chrono>

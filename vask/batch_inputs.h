@@ -1,6 +1,6 @@
 // The inputs of a vask batch: the files named on the command line, each in turn ("-" is
 // standard input), or standard input alone when none is named. Lines are judged one at a time
-// (run/record_lines.h) and handed out as items in input order.
+// (vask/record_lines.h) and handed out as items in input order.
 //
 // Messages name the input: "vask: FILE: line N: ..." for a named file, "vask: line N: ..." for
 // the standard input read by default (the words vask always used). Nothing here fails: an input

@@ -1,4 +1,4 @@
-#include "run/table_options.h"
+#include "cli/table_options.h"
 
 #include <cstdlib>
 

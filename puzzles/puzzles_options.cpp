@@ -1,4 +1,4 @@
-#include "run/puzzles_options.h"
+#include "puzzles/puzzles_options.h"
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -9,10 +9,10 @@
 #include <iostream>
 #include <vector>
 
+#include "cli/usage_error.h"
+#include "cli/version.h"
 #include "engine/exit_status.h"
 #include "engine/layer_counts.h"
-#include "run/usage_error.h"
-#include "run/version.h"
 
 namespace {
 

@@ -7,14 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "run/batch_inputs.h"
+#include "vask/batch_inputs.h"
 
-// Why a board cannot be solved ("bad board \"B\": reason", from board_problem, then
-// board_is_solvable), or "" when it can.
-std::string board_refusal(const char* board);
-
-// Checks a board for solving as board_refusal does. When it is refused, prints "vask: " `where`
-// and the refusal on stderr and returns false.
+// Checks a board for solving as board_refusal (vask/record_lines.h) does. When it is refused,
+// prints "vask: " `where` and the refusal on stderr and returns false.
 bool check_board(const char* where, const char* board);
 
 // Readies a solve of `board`: recycles every node of earlier solves (reset_search(1)), puts the
@@ -43,7 +39,7 @@ int solve_batch(BatchInputs* inputs, bool quiet);
 // returns `status`.
 int finish_output(int status);
 
-// The whole program (options in run/vask_options.h): `vask BOARD [Level_N]`, `vask` (records
+// The whole program (options in vask/vask_options.h): `vask BOARD [Level_N]`, `vask` (records
 // from standard input), `vask FILE...`, `vask --optimal ...`, `vask --help` or `vask --version`.
 // An argument of board shape is a board; so is one that names no file and holds only board
 // characters (its refusal then says what is wrong with it as a board); any other argument is a

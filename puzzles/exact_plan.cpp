@@ -1,10 +1,12 @@
-#include "run/exact_plan.h"
+#include "puzzles/exact_plan.h"
 
 #include <tbb/info.h>
 
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/output_format.h"
+#include "cli/thread_limits.h"
 #include "engine/exit_status.h"
 #include "engine/layer_counts.h"
 #include "engine/memory_probe.h"
@@ -13,8 +15,6 @@
 #include "layers/record_text.h"
 #include "optimal/pattern_source.h"
 #include "optimal/sampler.h"
-#include "run/output_format.h"
-#include "run/thread_limits.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The command line of puzzles. Without arguments (or with `--` alone) puzzles is the interactive
 // generation run; with --depth N it is the same generation without the screen
-// (run/generation.h); with --exact D an exact-layer run (run/exact_run.h); or a help or version
-// request.
+// (puzzles/generation.h); with --exact D an exact-layer run (puzzles/exact_run.h); or a help or
+// version request.
 //
 // Nothing here fails: a command line that cannot be used is a status, as parse_puzzles_options
 // says.
@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <string>
 
-#include "run/output_format.h"
-#include "run/table_options.h"
+#include "cli/output_format.h"
+#include "cli/table_options.h"
 
-// How --sample draws its boards (run/exact_run.h): chosen by depth and count, from the streamed
+// How --sample draws its boards (puzzles/exact_run.h): chosen by depth and count, from the streamed
 // breadth-first layer, or by rejection with the optimal solver.
 enum class SampleMethod { kAuto, kLayer, kRejection };
 

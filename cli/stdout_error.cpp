@@ -1,4 +1,4 @@
-#include "run/stdout_error.h"
+#include "cli/stdout_error.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "run/output_format.h"
+#include "cli/output_format.h"
 
 #include <tbb/parallel_for.h>
 

@@ -1,13 +1,13 @@
-#include "run/vask_options.h"
+#include "vask/vask_options.h"
 
 #include <CLI/CLI.hpp>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "cli/usage_error.h"
+#include "cli/version.h"
 #include "engine/search_context.h"
-#include "run/usage_error.h"
-#include "run/version.h"
 
 namespace {
 

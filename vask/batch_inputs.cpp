@@ -1,4 +1,4 @@
-#include "run/batch_inputs.h"
+#include "vask/batch_inputs.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "run/record_lines.h"
+#include "vask/record_lines.h"
 
 namespace {
 

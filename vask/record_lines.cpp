@@ -1,8 +1,17 @@
-#include "run/record_lines.h"
+#include "vask/record_lines.h"
 
 #include <cstring>
 
-#include "run/solver.h"
+#include "engine/board.h"
+
+std::string board_refusal(const char* board) {
+  const char* problem = board_problem(board);
+  if (problem == nullptr && !board_is_solvable(board)) {
+    problem = "no chain of moves connects it with the goal (the other parity)";
+  }
+  if (problem == nullptr) return "";
+  return std::string("bad board \"") + board + "\": " + problem;
+}
 
 RecordKind judge_record_line(RecordLine* line, const std::string& where, BatchRecord* record,
                              JudgedRecord* judged) {

@@ -1,4 +1,4 @@
-// The plan of an exact-layer run (run/exact_run.h), made before anything is touched: how a
+// The plan of an exact-layer run (puzzles/exact_run.h), made before anything is touched: how a
 // sample is drawn, on how many threads, the memory it needs (in use, and as the address-space
 // and data limits count it), the time it should take, the bytes it writes, and whether it is
 // refused and why. Every figure of the run's up-front checks and of its announcement comes from
@@ -16,7 +16,7 @@
 // sample by rejection is its kept boards, the set that keeps them distinct and its largest
 // round of candidates (optimal/sampler.h). A worker thread is counted in use at what it was
 // measured to touch (kLayerThreadBytes, kSampleThreadBytes) and in address space and data at its
-// whole stack (run/thread_limits.h). The threads counted are those that start: at most one per
+// whole stack (cli/thread_limits.h). The threads counted are those that start: at most one per
 // core, for the search (TBB's own arena) and the sampler (its arena) alike. The figures are
 // meant to lie between the measured peak and twice it (docs/limits.md).
 //
@@ -24,8 +24,8 @@
 // longer without them than building them, or when they are kept already and it would take over
 // a second; their memory (kept: the tables; to build: the build's peak) is part of the share.
 //
-// Threads: -j N is taken as asked up to one a core, and refused when its reservations do not fit the limits;
-// without -j, every core, lowered to as many as the limits leave room for.
+// Threads: -j N is taken as asked up to one a core, and refused when its reservations do not fit
+// the limits; without -j, every core, lowered to as many as the limits leave room for.
 //
 // Nothing here fails, unless marked: plan_exact_run reads the machine and never throws but
 // std::bad_alloc.
@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "run/puzzles_options.h"
+#include "puzzles/puzzles_options.h"
 
 // The deepest layer that --method auto samples from the breadth-first search.
 inline constexpr int kDeepestLayerSample = 30;
@@ -76,7 +76,7 @@ struct ExactPlan {
 
 // The plan of the run of `options` (checked by parse_puzzles_options), from the machine's
 // available memory and the process's limits and use now. Under an address-space limit it makes
-// the threads share one malloc arena first (run/thread_limits.h), so call it before any worker
+// the threads share one malloc arena first (cli/thread_limits.h), so call it before any worker
 // thread starts.
 ExactPlan plan_exact_run(const PuzzlesOptions& options);
 

@@ -6,9 +6,9 @@
 
 #include "console/terminal.h"
 #include "engine/store.h"
-#include "run/exact_run.h"
-#include "run/generation.h"
-#include "run/puzzles_options.h"
+#include "puzzles/exact_run.h"
+#include "puzzles/generation.h"
+#include "puzzles/puzzles_options.h"
 
 int main(int argc, char** argv) {
   // A write past a file-size limit then fails with EFBIG, and the filing reports it, instead of

@@ -1,4 +1,4 @@
-#include "run/solve_watch.h"
+#include "vask/solve_watch.h"
 
 #include <unistd.h>
 

@@ -6,7 +6,7 @@
 // board). When a tag is given and L differs from N, the line ends with " (not at its tag: K
 // moves closer)" or "... farther". A batch ends with "Records: R read, A at their tag, C closer,
 // F farther", where R counts the records solved (bad lines are reported on stderr and not
-// counted). The other formats (run/output_format.h) write their own lines, and a batch's summary
+// counted). The other formats (cli/output_format.h) write their own lines, and a batch's summary
 // goes to stderr instead (not with --quiet). Every line is flushed when written.
 //
 // Nothing here fails but as each function's status says; memory running out throws.
@@ -14,15 +14,15 @@
 
 #include <cstdio>
 
-#include "run/batch_inputs.h"
-#include "run/output_format.h"
+#include "cli/output_format.h"
+#include "vask/batch_inputs.h"
 
 struct PatternTables;
 
 // Solves `board` (already checked by check_board) under the bound of `tables` (null: Manhattan
 // distance and linear conflicts) and prints its line. While it runs, its progress shows on a
 // terminal unless `quiet`, and Ctrl-C ends it with a line saying where it was
-// (run/solve_watch.h). Returns kExitOk, or kExitIoError when standard output failed (reported
+// (vask/solve_watch.h). Returns kExitOk, or kExitIoError when standard output failed (reported
 // at the program's end).
 int report_optimal_board(const char* board, bool has_level, int level, OutputFormat format,
                          const PatternTables* tables, bool quiet);

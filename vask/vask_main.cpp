@@ -2,7 +2,7 @@
 // and length of the connection found with the statistics of the solve.
 #include "console/terminal.h"
 #include "engine/store.h"
-#include "run/solver.h"
+#include "vask/solver.h"
 
 int main(int argc, char** argv) {
   console_init();

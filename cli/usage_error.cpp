@@ -1,4 +1,4 @@
-#include "run/usage_error.h"
+#include "cli/usage_error.h"
 
 #include <algorithm>
 #include <cstdio>

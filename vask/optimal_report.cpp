@@ -1,4 +1,4 @@
-#include "run/optimal_report.h"
+#include "vask/optimal_report.h"
 
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "cli/stdout_error.h"
+#include "cli/thread_limits.h"
 #include "engine/exit_status.h"
 #include "engine/packed_board.h"
 #include "optimal/ida_star.h"
-#include "run/batch_progress.h"
-#include "run/solve_watch.h"
-#include "run/stdout_error.h"
-#include "run/thread_limits.h"
+#include "vask/batch_progress.h"
+#include "vask/solve_watch.h"
 
 namespace {
 

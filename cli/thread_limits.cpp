@@ -1,4 +1,4 @@
-#include "run/thread_limits.h"
+#include "cli/thread_limits.h"
 
 #include <malloc.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // The output formats of puzzles --exact/--sample and vask --optimal (--format F):
 //   records  the default: the batch records of Puzzles.dat (puzzles), the report lines and the
-//            summary of vask --optimal (run/optimal_report.h), byte for byte as ever
+//            summary of vask --optimal (vask/optimal_report.h), byte for byte as ever
 //   lines    plain lines, each ended by a line feed: "BOARD D" for --exact (the board and its
 //            distance), "BOARD LENGTH MOVES" for vask --optimal (MOVES "-" for none)
 //   json     JSON Lines, one object a line: {"board":B,"distance":D} for --exact;
@@ -10,7 +10,7 @@
 //            the convention of published benchmark sets; vask --optimal adds LENGTH and the
 //            MOVES of that form's frame (U/D and L/R swapped by its half turn)
 // What --exact writes as records, lines or numbers reads back into vask as a batch
-// (run/batch_inputs.h).
+// (vask/batch_inputs.h).
 //
 // Nothing here fails: boards and moves hold only letters, digits and '-', so the JSON needs no
 // escapes.

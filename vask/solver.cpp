@@ -1,4 +1,4 @@
-#include "run/solver.h"
+#include "vask/solver.h"
 
 #include <sys/stat.h>
 #include <tbb/info.h>
@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "batch/batch_file.h"
+#include "cli/stdout_error.h"
+#include "cli/table_options.h"
+#include "cli/thread_limits.h"
+#include "cli/usage_error.h"
 #include "console/memory_stop.h"
 #include "engine/board.h"
 #include "engine/exit_status.h"
@@ -21,23 +25,10 @@
 #include "engine/solve.h"
 #include "engine/store.h"
 #include "optimal/pattern_file.h"
-#include "run/batch_progress.h"
-#include "run/optimal_report.h"
-#include "run/record_lines.h"
-#include "run/stdout_error.h"
-#include "run/table_options.h"
-#include "run/thread_limits.h"
-#include "run/usage_error.h"
-#include "run/vask_options.h"
-
-std::string board_refusal(const char* board) {
-  const char* problem = board_problem(board);
-  if (problem == nullptr && !board_is_solvable(board)) {
-    problem = "no chain of moves connects it with the goal (the other parity)";
-  }
-  if (problem == nullptr) return "";
-  return std::string("bad board \"") + board + "\": " + problem;
-}
+#include "vask/batch_progress.h"
+#include "vask/optimal_report.h"
+#include "vask/record_lines.h"
+#include "vask/vask_options.h"
 
 bool check_board(const char* where, const char* board) {
   const std::string refusal = board_refusal(board);

@@ -1,6 +1,6 @@
 // The exact-layer run of puzzles: every board at shortest distance D from the goal, or a random
 // sample of them, written as records of Puzzles.dat (layers/record_text.h), or in another
-// --format (run/output_format.h), in a fixed order.
+// --format (cli/output_format.h), in a fixed order.
 // No status screen, no prompt, no key wait.
 //
 // A sample comes from one of two exact methods. Either the layer is searched breadth-first and
@@ -8,7 +8,7 @@
 // priority; about 50 ns a board of every layer up to D), or uniform candidates are drawn and
 // judged by the optimal solver (optimal/sampler.h; records in the order of the candidates'
 // numbers; cost in proportion to the count). The choice, the threads, the memory and time the
-// run needs and its refusals are the plan's (run/exact_plan.h).
+// run needs and its refusals are the plan's (puzzles/exact_plan.h).
 //
 // The output (-o) is replaced whole (batch/replace_file.h); a name of one of the process's own
 // descriptors (/dev/stdout, /dev/fd/N) or of the file open as standard output is written
@@ -19,8 +19,8 @@
 
 #include <cstdint>
 
-#include "run/exact_plan.h"
-#include "run/puzzles_options.h"
+#include "puzzles/exact_plan.h"
+#include "puzzles/puzzles_options.h"
 
 // Runs the options (already checked by parse_puzzles_options) and returns the exit status:
 //   0  the file (or standard output) holds every record;

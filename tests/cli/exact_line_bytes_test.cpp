@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/output_format.h"
 #include "engine/packed_board.h"
-#include "run/output_format.h"
 
 namespace {
 

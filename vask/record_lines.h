@@ -8,6 +8,10 @@
 
 #include "batch/batch_file.h"
 
+// Why a board cannot be solved ("bad board \"B\": reason", from board_problem, then
+// board_is_solvable), or "" when it can.
+std::string board_refusal(const char* board);
+
 // A record line judged: empty (nothing but blanks) or a comment, bad, or a record whose board
 // passed the checks of vask (board_problem, board_is_solvable).
 enum class RecordKind { kEmpty, kBad, kRecord };

@@ -1,4 +1,4 @@
-#include "run/exact_run.h"
+#include "puzzles/exact_run.h"
 
 #include <malloc.h>
 #include <tbb/global_control.h>
@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "batch/replace_file.h"
+#include "cli/output_format.h"
+#include "cli/table_options.h"
+#include "cli/thread_limits.h"
 #include "engine/exit_status.h"
 #include "engine/layer_counts.h"
 #include "engine/memory_probe.h"
@@ -25,10 +28,7 @@
 #include "layers/record_text.h"
 #include "optimal/pattern_tables.h"
 #include "optimal/sampler.h"
-#include "run/exact_plan.h"
-#include "run/output_format.h"
-#include "run/table_options.h"
-#include "run/thread_limits.h"
+#include "puzzles/exact_plan.h"
 
 namespace {
 

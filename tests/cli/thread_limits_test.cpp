@@ -2,7 +2,7 @@
 // std::terminate from a thread ends the process with status 3, its line on stderr and the named
 // new file of a replacement removed; any other exception still aborts. And the thread count
 // that fits the process's limits.
-#include "run/thread_limits.h"
+#include "cli/thread_limits.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

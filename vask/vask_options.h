@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "run/output_format.h"
-#include "run/table_options.h"
+#include "cli/output_format.h"
+#include "cli/table_options.h"
 
 struct VaskOptions {
   bool help = false;

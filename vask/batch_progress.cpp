@@ -1,4 +1,4 @@
-#include "run/batch_progress.h"
+#include "vask/batch_progress.h"
 
 #include <unistd.h>
 
