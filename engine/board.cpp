@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/exit_status.h"
+#include "engine/search_context.h"
 
 namespace {
 

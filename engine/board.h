@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "engine/search_context.h"
+#include "engine/records.h"
 
 // Added to the blank's position, the position the blank moves to, by direction.
 inline constexpr int16_t move_offset[4] = {-4, +4, +1, -1};

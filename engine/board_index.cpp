@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/packed_board.h"
-#include "engine/search_context.h"
+#include "engine/records.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "engine/board.h"
+#include "engine/records.h"
 
 using PackedBoard = uint64_t;
 

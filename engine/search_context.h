@@ -1,4 +1,4 @@
-// The records every part of the system works on, and the one SearchContext.
+// The one SearchContext, over the records of engine/records.h.
 //
 // Ownership and invariants (they hold outside the operation that moves a cell):
 //  - A node is a ListCell that owns one StateRecord (number != 0). The pair is made once by
@@ -31,26 +31,7 @@
 #include <ctime>
 
 #include "engine/board_index.h"
-
-inline constexpr int kBoardChars = 16;
-inline constexpr int kBoardSize = kBoardChars + 1;  // the 16 characters and the terminator
-inline constexpr int kTableBuckets = 161;
-inline constexpr char kGoalBoard[kBoardSize] = "123456789ABCDEF-";
-
-// One search state.
-struct StateRecord {
-  int16_t g;     // depth below the root of the pass that made it; -1 marks an empty child slot
-  int16_t h;     // travels with the record; nothing reads it
-  uint16_t dad;  // number of the node whose expansion produced it; 0 in a root
-  char board[kBoardSize];
-};
-
-// The one link type of every list.
-struct ListCell {
-  ListCell* next;      // null in the last cell and in a cell on no list
-  uint16_t number;     // node number (from 1); 0 in a bare cell
-  StateRecord* state;  // a node's own record, or the record a bare cell stands for
-};
+#include "engine/records.h"
 
 struct SearchContext {
   ListCell* open_list;       // nodes waiting for expansion: the pass's stack

@@ -8,6 +8,7 @@
 #include <bit>
 #include <vector>
 
+#include "engine/board.h"
 #include "engine/layer_counts.h"
 #include "layers/board_mix.h"
 #include "layers/board_rank.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/board.h"
 #include "engine/layer_counts.h"
 #include "optimal/heuristic.h"
 #include "optimal/moves.h"

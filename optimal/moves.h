@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/board.h"
 #include "engine/packed_board.h"
 
 // The letter of direction d (0 up, 1 down, 2 right, 3 left, as in move_offset).

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/board.h"
 #include "optimal/heuristic.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/board.h"
 #include "optimal/heuristic.h"
 #include "optimal/ida_star.h"
 #include "optimal/moves.h"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/board.h"
+
 namespace {
 
 constexpr int kRadius = 15;
