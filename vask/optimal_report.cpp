@@ -14,6 +14,7 @@
 #include "cli/thread_limits.h"
 #include "engine/exit_status.h"
 #include "engine/packed_board.h"
+#include "optimal/heuristic.h"
 #include "optimal/ida_star.h"
 #include "vask/batch_progress.h"
 #include "vask/solve_watch.h"
@@ -21,16 +22,25 @@
 namespace {
 
 // Solves a board that check_board accepted; such a board always has a solution unless the
-// limits stop the search.
+// limits stop the search. The time is the solve's alone: the tables of the plain bound, which
+// every solve reads, are built before the first (ready_solver).
 void solve(SolvedBoard* item, const PatternTables* tables, const SolveLimits& limits = {}) {
+  const PackedBoard board = pack_board(item->board.c_str());
   const auto start = std::chrono::steady_clock::now();
-  const std::optional<OptimalSolution> solution =
-      solve_optimal(pack_board(item->board.c_str()), limits, tables);
+  const std::optional<OptimalSolution> solution = solve_optimal(board, limits, tables);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   item->length = solution ? solution->length : -1;
   item->moves = solution ? solution->moves : std::string();
   item->nodes = solution ? solution->nodes : 0;
   item->seconds = took.count();
+  item->manhattan = manhattan_distance(board);
+  item->bound = solver_bound(board, tables);
+}
+
+// Builds what every solve reads on first use, so that no board's time counts it (with many
+// threads, every solve of the first round would wait for it).
+void ready_solver() {
+  heuristic_tables();
 }
 
 struct Tally {
@@ -87,6 +97,7 @@ int report_optimal_board(const char* board, bool has_level, int level, OutputFor
   bool interrupted = false;
   int bound = 0;
   uint64_t nodes = 0;
+  ready_solver();
   {
     SolveWatch watch(!quiet, "vask");
     solve(&item, tables, watch.limits());
@@ -107,6 +118,7 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
   bool bad_line = false;
   Tally tally;
   std::atomic<bool> output_failed{false};
+  ready_solver();
   // Under an address-space limit the threads share one malloc arena and are as many as the
   // limit leaves room for; a thread that cannot start still ends in the out-of-memory status.
   share_arenas_under_address_limit();
