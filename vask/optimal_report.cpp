@@ -48,6 +48,7 @@ struct Tally {
   long at_tag = 0;
   long closer = 0;
   long farther = 0;
+  long untagged = 0;
 };
 
 const char* moves_word(int count) {
@@ -71,13 +72,27 @@ void print_solved(const SolvedBoard& item, OutputFormat format, Tally* tally) {
   }
   if (std::fflush(stdout) != 0) keep_stdout_error();
   ++tally->read;
-  if (!item.has_tag || item.tag == item.length) {
+  if (!item.has_tag) {
+    ++tally->untagged;
+  } else if (item.tag == item.length) {
     ++tally->at_tag;
   } else if (item.tag > item.length) {
     ++tally->closer;
   } else {
     ++tally->farther;
   }
+}
+
+// The summary of --optimal; untagged records are counted only when there are any, so that a
+// batch of tagged records keeps the line it always had.
+std::string records_summary(const Tally& tally) {
+  char summary[200];
+  std::snprintf(summary, sizeof summary,
+                "Records: %ld read, %ld at their tag, %ld closer, %ld farther", tally.read,
+                tally.at_tag, tally.closer, tally.farther);
+  std::string line = summary;
+  if (tally.untagged > 0) line += ", " + std::to_string(tally.untagged) + " untagged";
+  return line + "\n";
 }
 
 // A line of the batch on its way through the pipeline.
@@ -170,14 +185,11 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
   });
   progress.finish();
   if (!output_failed && !inputs->input_failed()) {
-    char summary[160];
-    std::snprintf(summary, sizeof summary,
-                  "Records: %ld read, %ld at their tag, %ld closer, %ld farther\n", tally.read,
-                  tally.at_tag, tally.closer, tally.farther);
+    const std::string summary = records_summary(tally);
     if (options.format == OutputFormat::kRecords) {
-      std::fputs(summary, stdout);
+      std::fputs(summary.c_str(), stdout);
     } else if (!options.quiet) {
-      std::fprintf(stderr, "vask: %s", summary);
+      std::fprintf(stderr, "vask: %s", summary.c_str());
     }
   }
   if (output_failed) return kExitIoError;

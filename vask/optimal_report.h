@@ -6,8 +6,9 @@
 // board). When a tag is given and L differs from N, the line ends with " (not at its tag: K
 // moves closer)" or "... farther". A batch ends with "Records: R read, A at their tag, C closer,
 // F farther", where R counts the records solved (bad lines are reported on stderr and not
-// counted). The other formats (cli/output_format.h) write their own lines, and a batch's summary
-// goes to stderr instead (not with --quiet). Every line is flushed when written.
+// counted), and ", U untagged" after it when U of them had no tag. The other formats
+// (cli/output_format.h) write their own lines, and a batch's summary goes to stderr instead
+// (not with --quiet). Every line is flushed when written.
 //
 // Nothing here fails but as each function's status says; memory running out throws.
 #pragma once

@@ -220,7 +220,7 @@ TEST_F(OutputFormat, OptimalLinesAndNumbers) {
   EXPECT_EQ(lines.status, 0);
   EXPECT_EQ(lines.out, "12345678-ABC9DEF 4 DRRR\n123456789ABCDEF- 0 -\n");
   // The summary, which would spoil the lines, goes to stderr.
-  EXPECT_EQ(lines.err, "vask: Records: 2 read, 1 at their tag, 1 closer, 0 farther\n");
+  EXPECT_EQ(lines.err, "vask: Records: 2 read, 0 at their tag, 1 closer, 0 farther, 1 untagged\n");
   EXPECT_EQ(vask({"--optimal", "--format", "lines", "-q"}, input).err, "");
 
   const ProgramRun numbers = vask({"--optimal", "--format", "numbers"}, input);

@@ -40,7 +40,13 @@ TEST_P(VaskLineForms, ReadInBothModes) {
   EXPECT_EQ(optimal.status, 0) << optimal.err;
   EXPECT_EQ(optimal.err, "");
   EXPECT_EQ(optimal.out.rfind(std::string(c.board) + c.tag + ": ", 0), 0u) << optimal.out;
-  EXPECT_NE(optimal.out.find("Records: 1 read"), std::string::npos) << optimal.out;
+  // A board without a tag is counted apart, and only then is the count in the summary.
+  const std::string summary = optimal.out.substr(optimal.out.find('\n') + 1);
+  EXPECT_EQ(summary.rfind("Records: 1 read, ", 0), 0u) << optimal.out;
+  const std::string tail =
+      *c.tag ? " farther\n" : " 0 at their tag, 0 closer, 0 farther, 1 untagged\n";
+  ASSERT_GE(summary.size(), tail.size()) << optimal.out;
+  EXPECT_EQ(summary.substr(summary.size() - tail.size()), tail) << optimal.out;
   const ProgramRun solver = vask({}, input);
   EXPECT_EQ(solver.status, 0) << solver.err;
   EXPECT_EQ(solver.out.rfind("\nSolving " + std::string(c.board) + c.tag + "\nStep ", 0), 0u)

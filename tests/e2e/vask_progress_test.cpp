@@ -111,8 +111,8 @@ TEST(VaskOptimalStream, EachLineIsWrittenOnceItAndTheOnesBeforeAreDone) {
   const std::string got_second = read_until(from_vask[0], "\n");
   EXPECT_EQ(got_second, "123456789ABC-DEF: 3 moves RRR\n");
   close(to_vask[1]);
-  const std::string rest = read_until(from_vask[0], "farther\n");
-  EXPECT_EQ(rest, "Records: 2 read, 2 at their tag, 0 closer, 0 farther\n");
+  const std::string rest = read_until(from_vask[0], "untagged\n");
+  EXPECT_EQ(rest, "Records: 2 read, 1 at their tag, 0 closer, 0 farther, 1 untagged\n");
   close(from_vask[0]);
   int status = 0;
   waitpid(pid, &status, 0);
