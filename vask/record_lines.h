@@ -1,6 +1,10 @@
 // Judging the record lines of a batch file for vask: the forms of batch/batch_file.h, the board
 // checks of vask, and the reason a line is refused.
 //
+// A refusal quotes what the user wrote, never a board converted from it: the board field, the
+// sixteen numbers of the numeric form, the tag or the whole line. A line that starts
+// with a byte-order mark is told so.
+//
 // Nothing here fails.
 #pragma once
 
@@ -11,6 +15,10 @@
 // Why a board cannot be solved ("bad board \"B\": reason", from board_problem, then
 // board_is_solvable), or "" when it can.
 std::string board_refusal(const char* board);
+
+// Every form a batch line takes, as the messages name them.
+inline constexpr char kLineForms[] =
+    "vask BOARD [TAG], BOARD [TAG] or 16 numbers 0-15 [TAG]; TAG is Level_N or N";
 
 // A record line judged: empty (nothing but blanks) or a comment, bad, or a record whose board
 // passed the checks of vask (board_problem, board_is_solvable).

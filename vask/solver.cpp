@@ -194,7 +194,7 @@ int run_with_options(const VaskOptions& options) {
   if (args.size() > 2) return usage_error("vask", "too many arguments after the board");
   int level = 0;
   if (args.size() == 2 && !parse_tag(args[1].c_str(), &level)) {
-    std::fprintf(stderr, "vask: bad level tag \"%s\" (Level_N expected)\n", args[1].c_str());
+    std::fprintf(stderr, "vask: bad level tag \"%s\" (Level_N or N expected)\n", args[1].c_str());
     return kExitUsage;
   }
   if (!check_board("", args[0].c_str())) return kExitUsage;
