@@ -16,7 +16,7 @@
 //            the convention of published benchmark sets; vask --optimal adds LENGTH and the
 //            MOVES of that form's frame (U/D and L/R swapped by its half turn)
 // What --exact writes as records, lines or numbers reads back into vask as a batch
-// (vask/batch_inputs.h).
+// (vask/batch_inputs.h). vask --check writes lines of its own (vask/solution_check.h).
 //
 // Nothing here fails: boards and moves hold only letters, digits and '-', so the JSON needs no
 // escapes.

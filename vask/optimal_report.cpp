@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "batch/board_numbers.h"
 #include "cli/stdout_error.h"
 #include "cli/thread_limits.h"
 #include "engine/exit_status.h"
@@ -17,6 +18,7 @@
 #include "optimal/heuristic.h"
 #include "optimal/ida_star.h"
 #include "vask/batch_progress.h"
+#include "vask/solution_check.h"
 #include "vask/solve_watch.h"
 
 namespace {
@@ -95,6 +97,24 @@ std::string records_summary(const Tally& tally) {
   return line + "\n";
 }
 
+// Judges the moves of a batch record against the shortest solution found in `solved` (a replay
+// of at most a few hundred moves: done where the lines are written, in order) and prints the
+// verdict.
+void print_checked(const BatchItem& item, const SolvedBoard& solved, OutputFormat format,
+                   CheckTally* tally) {
+  SolutionCheck check;
+  check.board = solved.board;
+  check.has_tag = solved.has_tag;
+  check.tag = solved.tag;
+  check.moves = item.moves;
+  check.shortest = solved.length;
+  judge_moves(pack_board(solved.board.c_str()),
+              item.numbers_form ? moves_in_numbers_frame(item.moves) : item.moves, &check);
+  std::fputs(check_line(check, format).c_str(), stdout);
+  if (std::fflush(stdout) != 0) keep_stdout_error();
+  count_check(check, tally);
+}
+
 // A line of the batch on its way through the pipeline.
 struct Token {
   BatchItem item;
@@ -132,6 +152,7 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
   progress.show();
   bool bad_line = false;
   Tally tally;
+  CheckTally checked;
   std::atomic<bool> output_failed{false};
   ready_solver();
   // Under an address-space limit the threads share one malloc arena and are as many as the
@@ -177,7 +198,11 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
               }
               if (output_failed) return;
               progress.before_output();
-              print_solved(token->solved, options.format, &tally);
+              if (options.check) {
+                print_checked(token->item, token->solved, options.format, &checked);
+              } else {
+                print_solved(token->solved, options.format, &tally);
+              }
               progress.after_output();
               progress.step();
               if (std::ferror(stdout)) output_failed = true;
@@ -185,7 +210,7 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
   });
   progress.finish();
   if (!output_failed && !inputs->input_failed()) {
-    const std::string summary = records_summary(tally);
+    const std::string summary = options.check ? check_summary(checked) : records_summary(tally);
     if (options.format == OutputFormat::kRecords) {
       std::fputs(summary.c_str(), stdout);
     } else if (!options.quiet) {
@@ -194,5 +219,6 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
   }
   if (output_failed) return kExitIoError;
   if (inputs->input_failed()) return kExitIoError;
-  return bad_line ? kExitUsage : kExitOk;
+  if (bad_line) return kExitUsage;
+  return checked.read > checked.shortest ? kExitWrongSolution : kExitOk;
 }

@@ -43,6 +43,20 @@ std::string numbers_problem(const std::string& numbers, const char* board) {
   return board_is_solvable(board) ? "" : parity_problem();
 }
 
+bool is_moves_field(const std::string& field) {
+  return field == "-" || (!field.empty() && field.find_first_not_of("UDLR") == std::string::npos);
+}
+
+// The shape of `text` (a copy, so that the caller's line stays whole) as parse_record_line
+// judges it.
+RecordShape shape_of(const std::string& text) {
+  char copy[kMaxRecordLine + 1];
+  std::strncpy(copy, text.c_str(), sizeof copy - 1);
+  copy[sizeof copy - 1] = '\0';
+  BatchRecord record;
+  return parse_record_line(copy, &record);
+}
+
 }  // namespace
 
 std::string board_refusal(const char* board) {
@@ -52,8 +66,8 @@ std::string board_refusal(const char* board) {
   return std::string("bad board \"") + board + "\": " + problem;
 }
 
-RecordKind judge_record_line(RecordLine* line, const std::string& where, BatchRecord* record,
-                             JudgedRecord* judged) {
+RecordKind judge_record_line(RecordLine* line, const std::string& where, bool with_moves,
+                             BatchRecord* record, JudgedRecord* judged) {
   const std::string at = "vask: " + where + "line " + std::to_string(line->number) + ": ";
   if (line->too_long) {
     judged->message =
@@ -72,9 +86,43 @@ RecordKind judge_record_line(RecordLine* line, const std::string& where, BatchRe
                       "holds: save the file without it\n";
     return RecordKind::kBad;
   }
-  const std::string forms = std::string("not a record (") + kLineForms + "): ";
+  const std::string forms = with_moves ? std::string("not a --check line (") + kLineForms +
+                                             "; each followed by the moves, U D L R or - "
+                                             "for none): "
+                                       : std::string("not a record (") + kLineForms + "): ";
+  judged->moves.clear();
+  if (with_moves) {
+    // The moves are the last field; the rest of the line is a record of any form.
+    const size_t end = shown.find_last_not_of(kBlanks);
+    const size_t start = end == std::string::npos ? 0 : shown.find_last_of(kBlanks, end) + 1;
+    const std::string last = end == std::string::npos ? "" : shown.substr(start, end + 1 - start);
+    if (!is_moves_field(last)) {
+      const std::string rest = shown.substr(0, start);
+      switch (shape_of(shown)) {
+        case RecordShape::kEmpty:
+        case RecordShape::kComment:
+          return RecordKind::kEmpty;
+        case RecordShape::kRecord:
+          judged->message = at + "no moves after the board (U D L R, or - for none): " + shown;
+          break;
+        default:
+          judged->message =
+              shape_of(rest) == RecordShape::kRecord
+                  ? at + "bad moves \"" + last + "\" (the blank's moves U D L R, or - for none)"
+                  : at + forms + shown;
+          break;
+      }
+      judged->message += "\n";
+      return RecordKind::kBad;
+    }
+    judged->moves = last == "-" ? "" : last;
+    line->text[start] = '\0';
+  }
   switch (parse_record_line(line->text, record)) {
     case RecordShape::kEmpty:
+      if (!with_moves) return RecordKind::kEmpty;
+      judged->message = at + forms + shown + "\n";  // moves without a board
+      return RecordKind::kBad;
     case RecordShape::kComment:
       return RecordKind::kEmpty;
     case RecordShape::kNotRecord:
@@ -86,7 +134,8 @@ RecordKind judge_record_line(RecordLine* line, const std::string& where, BatchRe
     case RecordShape::kRecord:
       break;
   }
-  if (record->board == record->numbers_board) {
+  judged->numbers_form = record->board == record->numbers_board;
+  if (judged->numbers_form) {
     const std::string numbers = leading_fields(shown, kBoardChars);
     const std::string problem = numbers_problem(numbers, record->board);
     if (!problem.empty()) {

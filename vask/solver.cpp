@@ -184,12 +184,16 @@ int run_with_options(const VaskOptions& options) {
     tbb::task_arena arena(threads);
     arena.execute([&] { tables = tables_for_run(options.tables, "vask", threads, options.quiet); });
   };
+  if (options.check && !args.empty() && names_a_board(args))
+    return usage_error("vask",
+                       "--check reads its lines from files or standard input: "
+                       "echo 'BOARD MOVES' | vask --check");
   if (args.empty() || !names_a_board(args)) {
-    BatchInputs inputs(args);
-    if (!options.optimal) return solve_batch(&inputs, options.quiet);
+    BatchInputs inputs(args, options.check);
+    if (!options.optimal && !options.check) return solve_batch(&inputs, options.quiet);
     get_tables();
-    return report_optimal_batch(
-        &inputs, OptimalBatchOptions{threads, options.format, options.quiet, tables.get()});
+    return report_optimal_batch(&inputs, OptimalBatchOptions{threads, options.format, options.quiet,
+                                                             tables.get(), options.check});
   }
   if (args.size() > 2) return usage_error("vask", "too many arguments after the board");
   int level = 0;

@@ -40,7 +40,8 @@ int solve_batch(BatchInputs* inputs, bool quiet);
 int finish_output(int status);
 
 // The whole program (options in vask/vask_options.h): `vask BOARD [Level_N]`, `vask` (records
-// from standard input), `vask FILE...`, `vask --optimal ...`, `vask --help` or `vask --version`.
+// from standard input), `vask FILE...`, `vask --optimal ...`, `vask --check ...`, `vask --help`
+// or `vask --version`.
 // An argument of board shape is a board; so is one that names no file and holds only board
 // characters (its refusal then says what is wrong with it as a board); any other argument is a
 // file. Returns the exit status, after finish_output.

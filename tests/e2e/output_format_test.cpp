@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "support/json_lines.h"
 #include "support/program_run.h"
 
 namespace {
-
-constexpr char kPython[] = "/usr/bin/python3";
 
 ProgramRun puzzles(const std::vector<std::string>& args) {
   return run_program(PUZZLES_BIN, args, "", RunOptions{new_temp_dir(), 0});
@@ -31,30 +30,10 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// python3 reads every line of `json_lines` with json.loads, checks that each object has
-// exactly the keys `keys` (comma-separated) in that order, and prints the values of the keys
-// `shown` (all of them by default), one line per object, separated by spaces (None for null).
-// Fails the test when python3 does.
-std::string read_json_lines(const std::string& json_lines, const std::string& keys,
-                            const std::string& shown = "") {
-  const std::string script =
-      "import json, sys\n"
-      "keys = sys.argv[1].split(',')\n"
-      "shown = sys.argv[2].split(',') if sys.argv[2] else keys\n"
-      "for line in sys.stdin:\n"
-      "    item = json.loads(line)\n"
-      "    assert list(item) == keys, line\n"
-      "    print(' '.join(str(item[k]) for k in shown))\n";
-  const ProgramRun run =
-      run_program(kPython, {"-c", script, keys, shown}, json_lines, RunOptions{});
-  EXPECT_EQ(run.status, 0) << run.err << json_lines;
-  return run.out;
-}
-
 class OutputFormat : public testing::Test {
  protected:
   void SetUp() override {
-    if (access(kPython, X_OK) != 0) GTEST_SKIP() << "python3 is needed to read the JSON lines";
+    if (!python_available()) GTEST_SKIP() << "python3 is needed to read the JSON lines";
   }
   // One sample of layer 10, in `format`.
   std::string sample(const std::string& format) {
