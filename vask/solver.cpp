@@ -28,6 +28,7 @@
 #include "vask/batch_progress.h"
 #include "vask/optimal_report.h"
 #include "vask/record_lines.h"
+#include "vask/slow_solve_hint.h"
 #include "vask/vask_options.h"
 
 bool check_board(const char* where, const char* board) {
@@ -59,12 +60,17 @@ void prepare_solve(const char* board) {
   ctx.start_time = std::time(nullptr);
 }
 
-int solve_and_report(const char* board, bool has_level, int level) {
+int solve_and_report(const char* board, bool has_level, int level, bool hint,
+                     BatchProgress* progress) {
   prepare_solve(board);
   std::printf("\nSolving %s", board);
   if (has_level) std::printf(" Level_%d", level);
   std::fflush(stdout);  // the line shows while a long search runs
-  const int16_t step = deepening_solve();
+  int16_t step;
+  {
+    const SlowSolveHint slow(hint, board, progress);
+    step = deepening_solve();
+  }
   ctx.end_time = std::time(nullptr);
   if (step == 0) {
     std::printf("\nNo connection found");
@@ -92,7 +98,8 @@ int solve_batch(BatchInputs* inputs, bool quiet) {
       continue;
     }
     progress.before_output();
-    if (solve_and_report(item.board.c_str(), item.has_tag, item.level) == kExitNoConnection &&
+    if (solve_and_report(item.board.c_str(), item.has_tag, item.level, shown, &progress) ==
+            kExitNoConnection &&
         status == kExitOk) {
       status = kExitNoConnection;
     }
@@ -207,7 +214,7 @@ int run_with_options(const VaskOptions& options) {
     return report_optimal_board(args[0].c_str(), args.size() == 2, level, options.format,
                                 tables.get(), options.quiet);
   }
-  return solve_and_report(args[0].c_str(), args.size() == 2, level);
+  return solve_and_report(args[0].c_str(), args.size() == 2, level, progress_wanted(options.quiet));
 }
 
 }  // namespace
