@@ -35,14 +35,6 @@ std::string korf_file() {
   return installed_prefix() + "/share/puzzles/korf100.txt";
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
-
 struct Published {
   std::string numbers;  // the sixteen numbers, single spaces
   int length;

@@ -22,14 +22,6 @@ ProgramRun vask(const std::vector<std::string>& args, const std::string& input) 
   return run_program(VASK_BIN, args, input, RunOptions{"", 0});
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
-
 class OutputFormat : public testing::Test {
  protected:
   void SetUp() override {
