@@ -191,11 +191,12 @@ int run_with_options(const VaskOptions& options) {
     tbb::task_arena arena(threads);
     arena.execute([&] { tables = tables_for_run(options.tables, "vask", threads, options.quiet); });
   };
-  if (options.check && !args.empty() && names_a_board(args))
+  // --check reads files alone: an argument of board shape is refused, any other is a file.
+  if (options.check && !args.empty() && board_shaped(args[0].c_str()))
     return usage_error("vask",
                        "--check reads its lines from files or standard input: "
                        "echo 'BOARD MOVES' | vask --check");
-  if (args.empty() || !names_a_board(args)) {
+  if (options.check || args.empty() || !names_a_board(args)) {
     BatchInputs inputs(args, options.check);
     if (!options.optimal && !options.check) return solve_batch(&inputs, options.quiet);
     get_tables();

@@ -171,6 +171,13 @@ TEST(VaskCheckBatch, BadLinesAreNamed) {
                          "Solutions: 1 read, 0 shortest, 0 longer, 1 not solving, 0 illegal\n");
 }
 
+// Any argument but one of board shape is a file, even one that could be a mistyped board.
+TEST(VaskCheckBatch, ArgumentsAreFiles) {
+  const ProgramRun run = vask({"--check", "ABC"}, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vask: cannot open ABC: No such file or directory\n");
+}
+
 TEST(VaskCheckBatch, CommandLineRefusals) {
   struct Case {
     std::vector<std::string> args;
@@ -184,6 +191,7 @@ TEST(VaskCheckBatch, CommandLineRefusals) {
        "--check reads its lines from files or standard input: echo 'BOARD MOVES' | vask --check"},
   };
   for (const Case& c : refusals) {
+    SCOPED_TRACE(c.reason);
     const ProgramRun run = vask(c.args, std::string(kBoard) + " " + kShortest + "\n");
     EXPECT_EQ(run.status, 2) << c.reason;
     EXPECT_EQ(run.out, "");
