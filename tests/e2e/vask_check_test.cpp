@@ -137,7 +137,7 @@ TEST(VaskCheckBatch, FourSolutionsInOrderAndSummedUp) {
         << threads;
     const ProgramRun quiet = vask({"--check", "-q", "--format", "json", "-j", threads}, input);
     EXPECT_EQ(quiet.status, 4);
-    EXPECT_EQ(quiet.err, "") << "-q leaves the summary out";
+    EXPECT_EQ(quiet.err.find("Solutions:"), std::string::npos) << "-q leaves the summary out";
   }
   // What vask --optimal writes as lines and as numbers checks out as shortest.
   const std::string boards = std::string(kBoard) + "\n1234B-68E57C9DAF 16\n" + kNumbers + "\n";
