@@ -69,13 +69,17 @@ class Output {
     return !to_stdout_ && replace_file_room(&file_, free_bytes);
   }
 
+  // The JSON lines give the bound of `tables` from now on (null, the default: Manhattan
+  // distance plus linear conflicts).
+  void use_bound_of(const PatternTables* tables) { tables_ = tables; }
+
   // Formats and writes the records of `boards`; throws OutputError or std::bad_alloc.
   void write(std::span<const PackedBoard> boards) {
     if (format_ != OutputFormat::kRecords) {
       for (size_t at = 0; at < boards.size(); at += kLinesSlice) {
         lines_.clear();
         append_exact_lines(boards.subspan(at, std::min(kLinesSlice, boards.size() - at)), depth_,
-                           format_, &lines_);
+                           format_, &lines_, tables_);
         put(lines_.data(), lines_.size());
       }
       return;
@@ -116,6 +120,7 @@ class Output {
   int depth_;
   size_t length_;
   OutputFormat format_;
+  const PatternTables* tables_ = nullptr;
   static constexpr size_t kLinesSlice = 1 << 16;  // boards formatted at a time in other formats
   std::string lines_;
   ReplaceFile file_;
@@ -235,6 +240,7 @@ int run_exact(const PuzzlesOptions& options) {
                            : nullptr;
       SampleOptions request{depth, options.sample, seed, plan.threads, progress};
       request.tables = tables.get();
+      output.use_bound_of(tables.get());
       output.write(sample_at_distance(request).boards);
     } else {
       stream_layer(depth, options.sample, seed, progress, start, &output);

@@ -10,27 +10,39 @@
 #include <memory>
 #include <string>
 
+#include "batch/board_numbers.h"
 #include "cli/stdout_error.h"
 #include "cli/thread_limits.h"
 #include "engine/exit_status.h"
 #include "engine/packed_board.h"
+#include "optimal/heuristic.h"
 #include "optimal/ida_star.h"
 #include "vask/batch_progress.h"
+#include "vask/solution_check.h"
 #include "vask/solve_watch.h"
 
 namespace {
 
 // Solves a board that check_board accepted; such a board always has a solution unless the
-// limits stop the search.
+// limits stop the search. The time is the solve's alone: the tables of the plain bound, which
+// every solve reads, are built before the first (ready_solver).
 void solve(SolvedBoard* item, const PatternTables* tables, const SolveLimits& limits = {}) {
+  const PackedBoard board = pack_board(item->board.c_str());
   const auto start = std::chrono::steady_clock::now();
-  const std::optional<OptimalSolution> solution =
-      solve_optimal(pack_board(item->board.c_str()), limits, tables);
+  const std::optional<OptimalSolution> solution = solve_optimal(board, limits, tables);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   item->length = solution ? solution->length : -1;
   item->moves = solution ? solution->moves : std::string();
   item->nodes = solution ? solution->nodes : 0;
   item->seconds = took.count();
+  item->manhattan = manhattan_distance(board);
+  item->bound = solver_bound(board, tables);
+}
+
+// Builds what every solve reads on first use, so that no board's time counts it (with many
+// threads, every solve of the first round would wait for it).
+void ready_solver() {
+  heuristic_tables();
 }
 
 struct Tally {
@@ -38,6 +50,7 @@ struct Tally {
   long at_tag = 0;
   long closer = 0;
   long farther = 0;
+  long untagged = 0;
 };
 
 const char* moves_word(int count) {
@@ -61,13 +74,45 @@ void print_solved(const SolvedBoard& item, OutputFormat format, Tally* tally) {
   }
   if (std::fflush(stdout) != 0) keep_stdout_error();
   ++tally->read;
-  if (!item.has_tag || item.tag == item.length) {
+  if (!item.has_tag) {
+    ++tally->untagged;
+  } else if (item.tag == item.length) {
     ++tally->at_tag;
   } else if (item.tag > item.length) {
     ++tally->closer;
   } else {
     ++tally->farther;
   }
+}
+
+// The summary of --optimal; untagged records are counted only when there are any, so that a
+// batch of tagged records keeps the line it always had.
+std::string records_summary(const Tally& tally) {
+  char summary[200];
+  std::snprintf(summary, sizeof summary,
+                "Records: %ld read, %ld at their tag, %ld closer, %ld farther", tally.read,
+                tally.at_tag, tally.closer, tally.farther);
+  std::string line = summary;
+  if (tally.untagged > 0) line += ", " + std::to_string(tally.untagged) + " untagged";
+  return line + "\n";
+}
+
+// Judges the moves of a batch record against the shortest solution found in `solved` (a replay
+// of at most a few hundred moves: done where the lines are written, in order) and prints the
+// verdict.
+void print_checked(const BatchItem& item, const SolvedBoard& solved, OutputFormat format,
+                   CheckTally* tally) {
+  SolutionCheck check;
+  check.board = solved.board;
+  check.has_tag = solved.has_tag;
+  check.tag = solved.tag;
+  check.moves = item.moves;
+  check.shortest = solved.length;
+  judge_moves(pack_board(solved.board.c_str()),
+              item.numbers_form ? moves_in_numbers_frame(item.moves) : item.moves, &check);
+  std::fputs(check_line(check, format).c_str(), stdout);
+  if (std::fflush(stdout) != 0) keep_stdout_error();
+  count_check(check, tally);
 }
 
 // A line of the batch on its way through the pipeline.
@@ -87,6 +132,7 @@ int report_optimal_board(const char* board, bool has_level, int level, OutputFor
   bool interrupted = false;
   int bound = 0;
   uint64_t nodes = 0;
+  ready_solver();
   {
     SolveWatch watch(!quiet, "vask");
     solve(&item, tables, watch.limits());
@@ -106,7 +152,9 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
   progress.show();
   bool bad_line = false;
   Tally tally;
+  CheckTally checked;
   std::atomic<bool> output_failed{false};
+  ready_solver();
   // Under an address-space limit the threads share one malloc arena and are as many as the
   // limit leaves room for; a thread that cannot start still ends in the out-of-memory status.
   share_arenas_under_address_limit();
@@ -150,7 +198,11 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
               }
               if (output_failed) return;
               progress.before_output();
-              print_solved(token->solved, options.format, &tally);
+              if (options.check) {
+                print_checked(token->item, token->solved, options.format, &checked);
+              } else {
+                print_solved(token->solved, options.format, &tally);
+              }
               progress.after_output();
               progress.step();
               if (std::ferror(stdout)) output_failed = true;
@@ -158,17 +210,15 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
   });
   progress.finish();
   if (!output_failed && !inputs->input_failed()) {
-    char summary[160];
-    std::snprintf(summary, sizeof summary,
-                  "Records: %ld read, %ld at their tag, %ld closer, %ld farther\n", tally.read,
-                  tally.at_tag, tally.closer, tally.farther);
+    const std::string summary = options.check ? check_summary(checked) : records_summary(tally);
     if (options.format == OutputFormat::kRecords) {
-      std::fputs(summary, stdout);
+      std::fputs(summary.c_str(), stdout);
     } else if (!options.quiet) {
-      std::fprintf(stderr, "vask: %s", summary);
+      std::fprintf(stderr, "vask: %s", summary.c_str());
     }
   }
   if (output_failed) return kExitIoError;
   if (inputs->input_failed()) return kExitIoError;
-  return bad_line ? kExitUsage : kExitOk;
+  if (bad_line) return kExitUsage;
+  return checked.read > checked.shortest ? kExitWrongSolution : kExitOk;
 }

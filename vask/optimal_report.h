@@ -6,8 +6,11 @@
 // board). When a tag is given and L differs from N, the line ends with " (not at its tag: K
 // moves closer)" or "... farther". A batch ends with "Records: R read, A at their tag, C closer,
 // F farther", where R counts the records solved (bad lines are reported on stderr and not
-// counted). The other formats (cli/output_format.h) write their own lines, and a batch's summary
-// goes to stderr instead (not with --quiet). Every line is flushed when written.
+// counted), and ", U untagged" after it when U of them had no tag. The other formats
+// (cli/output_format.h) write their own lines, and a batch's summary goes to stderr instead
+// (not with --quiet). Every line is flushed when written.
+//
+// vask --check goes the same way, with the lines and summary of vask/solution_check.h.
 //
 // Nothing here fails but as each function's status says; memory running out throws.
 #pragma once
@@ -32,6 +35,7 @@ struct OptimalBatchOptions {
   OutputFormat format = OutputFormat::kRecords;
   bool quiet = false;                     // no progress, no summary on stderr
   const PatternTables* tables = nullptr;  // the solver's bound (null: the plain one)
+  bool check = false;  // --check: judge each record's moves (the inputs read them)
 };
 
 // Solves every record of `inputs`, up to `threads` at a time with TBB. Each line is written as
@@ -39,5 +43,7 @@ struct OptimalBatchOptions {
 // bad lines are reported on stderr in the same order. Then the summary (not when an input
 // failed). Progress on stderr when it is a terminal and not quiet. Returns kExitIoError when an
 // input could not be opened or read (the reason printed on stderr) or standard output failed,
-// else kExitUsage when a line was bad, else kExitOk. Throws std::bad_alloc when memory runs out.
+// else kExitUsage when a line was bad, else (with check) kExitWrongSolution when a solution was
+// not legal, did not reach the goal or was not shortest, else kExitOk. Throws std::bad_alloc
+// when memory runs out.
 int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options);

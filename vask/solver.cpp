@@ -28,6 +28,7 @@
 #include "vask/batch_progress.h"
 #include "vask/optimal_report.h"
 #include "vask/record_lines.h"
+#include "vask/slow_solve_hint.h"
 #include "vask/vask_options.h"
 
 bool check_board(const char* where, const char* board) {
@@ -59,12 +60,17 @@ void prepare_solve(const char* board) {
   ctx.start_time = std::time(nullptr);
 }
 
-int solve_and_report(const char* board, bool has_level, int level) {
+int solve_and_report(const char* board, bool has_level, int level, bool hint,
+                     BatchProgress* progress) {
   prepare_solve(board);
   std::printf("\nSolving %s", board);
   if (has_level) std::printf(" Level_%d", level);
   std::fflush(stdout);  // the line shows while a long search runs
-  const int16_t step = deepening_solve();
+  int16_t step;
+  {
+    const SlowSolveHint slow(hint, board, progress);
+    step = deepening_solve();
+  }
   ctx.end_time = std::time(nullptr);
   if (step == 0) {
     std::printf("\nNo connection found");
@@ -92,7 +98,8 @@ int solve_batch(BatchInputs* inputs, bool quiet) {
       continue;
     }
     progress.before_output();
-    if (solve_and_report(item.board.c_str(), item.has_tag, item.level) == kExitNoConnection &&
+    if (solve_and_report(item.board.c_str(), item.has_tag, item.level, shown, &progress) ==
+            kExitNoConnection &&
         status == kExitOk) {
       status = kExitNoConnection;
     }
@@ -184,17 +191,22 @@ int run_with_options(const VaskOptions& options) {
     tbb::task_arena arena(threads);
     arena.execute([&] { tables = tables_for_run(options.tables, "vask", threads, options.quiet); });
   };
-  if (args.empty() || !names_a_board(args)) {
-    BatchInputs inputs(args);
-    if (!options.optimal) return solve_batch(&inputs, options.quiet);
+  // --check reads files alone: an argument of board shape is refused, any other is a file.
+  if (options.check && !args.empty() && board_shaped(args[0].c_str()))
+    return usage_error("vask",
+                       "--check reads its lines from files or standard input: "
+                       "echo 'BOARD MOVES' | vask --check");
+  if (options.check || args.empty() || !names_a_board(args)) {
+    BatchInputs inputs(args, options.check);
+    if (!options.optimal && !options.check) return solve_batch(&inputs, options.quiet);
     get_tables();
-    return report_optimal_batch(
-        &inputs, OptimalBatchOptions{threads, options.format, options.quiet, tables.get()});
+    return report_optimal_batch(&inputs, OptimalBatchOptions{threads, options.format, options.quiet,
+                                                             tables.get(), options.check});
   }
   if (args.size() > 2) return usage_error("vask", "too many arguments after the board");
   int level = 0;
   if (args.size() == 2 && !parse_tag(args[1].c_str(), &level)) {
-    std::fprintf(stderr, "vask: bad level tag \"%s\" (Level_N expected)\n", args[1].c_str());
+    std::fprintf(stderr, "vask: bad level tag \"%s\" (Level_N or N expected)\n", args[1].c_str());
     return kExitUsage;
   }
   if (!check_board("", args[0].c_str())) return kExitUsage;
@@ -203,7 +215,7 @@ int run_with_options(const VaskOptions& options) {
     return report_optimal_board(args[0].c_str(), args.size() == 2, level, options.format,
                                 tables.get(), options.quiet);
   }
-  return solve_and_report(args[0].c_str(), args.size() == 2, level);
+  return solve_and_report(args[0].c_str(), args.size() == 2, level, progress_wanted(options.quiet));
 }
 
 }  // namespace

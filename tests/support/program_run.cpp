@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 void use_test_tables() {
   setenv("PUZZLES_TABLE_DIR", PUZZLES_TEST_TABLE_DIR, 1);
@@ -77,6 +78,14 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   std::error_code ignored;
   std::filesystem::remove_all(scratch, ignored);
   return run;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
 }
 
 std::vector<std::string> batch_records(const std::string& content) {

@@ -36,5 +36,8 @@ void use_test_tables();
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& input, const RunOptions& options);
 
+// The lines of `text`, without their line feeds (a last line without one included).
+std::vector<std::string> lines_of(const std::string& text);
+
 // The lines "vask BOARD Level_N" of a batch file's content, in file order.
 std::vector<std::string> batch_records(const std::string& content);
