@@ -1,0 +1,81 @@
+// Boards solved on a bound ladder (optimal/bound_choice.h): a job of boards whose work is not
+// known before they are solved starts on the plain bound and climbs a step, getting that step's
+// tables (optimal/pattern_source.h), once the work spent on the step it stands on has cost as
+// much as the next step's getting would. A ladder of one step is a job on a bound given in
+// advance (--tables).
+//
+// The work is counted in nodes: a step's budget (BoundStep::budget) holds for the whole job and
+// step_solve_budget for each solve, so a single hard board climbs by itself and a batch of many
+// easy ones does as a whole. When a solve reaches its budget, or the job's budget is reached,
+// the job climbs; a solve that is stopped on the way up starts again on the new step. Every
+// thread of the job that needs the next step while one of them gets it helps build it (TBB's
+// collaborative_call_once), on the threads of the task arena they are in; the others go on
+// solving on the step they stand on and start again on the new one once it is there. Where the
+// tables of a step cannot be had (obtain_pattern_tables then stands a smaller split or none in
+// for them), the job stays on the strongest step it has.
+//
+// The answer of every solve is that of solve_optimal, whatever the step: the bound changes the
+// time only (optimal/ida_star.h).
+//
+// Thread-safe: any number of threads may solve on one ladder at once. Nothing here fails but
+// what solve_optimal throws.
+#pragma once
+
+#include <tbb/collaborative_call_once.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "optimal/bound_choice.h"
+#include "optimal/ida_star.h"
+#include "optimal/pattern_source.h"
+
+class BoundLadder {
+ public:
+  // A ladder of the one bound of `tables` (null: the plain bound), had already.
+  explicit BoundLadder(std::unique_ptr<const PatternTables> tables);
+  // The ladder `steps` (bound_ladder: the first the plain bound), each step's tables obtained
+  // as `request` says (its folder, program and progress; its split is the step's) when the job
+  // climbs to it.
+  BoundLadder(std::vector<BoundStep> steps, const TableRequest& request);
+  BoundLadder(const BoundLadder&) = delete;
+  BoundLadder& operator=(const BoundLadder&) = delete;
+
+  struct Attempt {
+    std::optional<OptimalSolution> solution;  // the answer, when the attempt found it
+    bool stopped = false;                     // the caller's limits stopped it
+    size_t step = 0;                          // the step it stood on
+    uint64_t nodes = 0;                       // the nodes it expanded
+  };
+
+  // One solve of `board` on the step the job stands on (climbing first when the job's budget
+  // of that step is spent), within the step's budgets; the cancel flag and progress of
+  // `limits` are honoured (max_nodes is not). Without a solution and not stopped, the job is
+  // due to climb from `step` (climb).
+  Attempt attempt(PackedBoard board, const SolveLimits& limits = {});
+
+  // Takes the job from step `from` to the next one, getting its tables; returns at once when
+  // the job is past `from` already or `from` is its last step.
+  void climb(size_t from);
+
+  // Attempts and climbs until `board` is solved, the solution's nodes those of every attempt;
+  // std::nullopt only when the caller's limits stopped it.
+  std::optional<OptimalSolution> solve(PackedBoard board, const SolveLimits& limits = {});
+
+  // The bound of the step the job stands on now.
+  Bound bound() const;
+
+ private:
+  std::vector<BoundStep> steps_;
+  TableRequest request_;
+  std::vector<std::unique_ptr<const PatternTables>> tables_;  // by step; set once reached
+  std::unique_ptr<tbb::collaborative_once_flag[]> reached_;   // by step: its tables were got
+  std::unique_ptr<std::atomic<bool>[]> left_;                 // by step: the job has left it
+  std::unique_ptr<std::atomic<uint64_t>[]> spent_;            // by step: nodes spent on it
+  std::unique_ptr<std::atomic<bool>[]> due_;                  // by step: its budget is spent
+  std::atomic<size_t> current_{0};                            // the step the job stands on
+  std::atomic<size_t> top_{0};                                // the last step it may reach
+};
