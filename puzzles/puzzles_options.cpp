@@ -177,8 +177,6 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
                       "--max-hours needs a number of hours, 0 for no limit, not '" + hours + "'");
       options->max_hours = h;
     }
-    if (!table_choice_from_environment(&options->tables))
-      return refuse(app, "PUZZLES_TABLES needs 7-8, 6-6-3, 5-5-5 or none");
     if (app.count("--tables") > 0 && !parse_table_choice(tables, &options->tables))
       return refuse(app, "--tables needs 7-8, 6-6-3, 5-5-5 or none, not '" + tables + "'");
     if (app.count("--table-dir") > 0) {

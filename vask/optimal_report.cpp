@@ -14,23 +14,27 @@
 #include "cli/thread_limits.h"
 #include "engine/exit_status.h"
 #include "engine/packed_board.h"
+#include "optimal/bound_ladder.h"
 #include "optimal/ida_star.h"
 #include "vask/batch_progress.h"
 #include "vask/solve_watch.h"
 
 namespace {
 
-// Solves a board that check_board accepted; such a board always has a solution unless the
-// limits stop the search.
-void solve(SolvedBoard* item, const PatternTables* tables, const SolveLimits& limits = {}) {
-  const auto start = std::chrono::steady_clock::now();
-  const std::optional<OptimalSolution> solution =
-      solve_optimal(pack_board(item->board.c_str()), limits, tables);
+// Puts `solution` (std::nullopt: none found) into *item, solved in the time since `start`.
+void record(SolvedBoard* item, const std::optional<OptimalSolution>& solution,
+            std::chrono::steady_clock::time_point start) {
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   item->length = solution ? solution->length : -1;
   item->moves = solution ? solution->moves : std::string();
   item->nodes = solution ? solution->nodes : 0;
   item->seconds = took.count();
+}
+
+// Solves a board that check_board accepted on the ladder; such a board always has a solution.
+void solve(SolvedBoard* item, BoundLadder* ladder) {
+  const auto start = std::chrono::steady_clock::now();
+  record(item, ladder->solve(pack_board(item->board.c_str())), start);
 }
 
 struct Tally {
@@ -79,22 +83,35 @@ struct Token {
 }  // namespace
 
 int report_optimal_board(const char* board, bool has_level, int level, OutputFormat format,
-                         const PatternTables* tables, bool quiet) {
+                         BoundLadder* ladder, bool quiet) {
   SolvedBoard item;
   item.board = board;
   item.has_tag = has_level;
   item.tag = level;
-  bool interrupted = false;
-  int bound = 0;
-  uint64_t nodes = 0;
-  {
-    SolveWatch watch(!quiet, "vask");
-    solve(&item, tables, watch.limits());
-    interrupted = watch.interrupted();
-    bound = watch.progress().bound.load();
-    nodes = watch.progress().nodes.load();
+  const auto start = std::chrono::steady_clock::now();
+  uint64_t spent = 0;  // nodes of the attempts so far
+  for (;;) {
+    BoundLadder::Attempt attempt;
+    bool interrupted = false;
+    int bound = 0;
+    uint64_t nodes = 0;
+    {
+      SolveWatch watch(!quiet, "vask");
+      attempt = ladder->attempt(pack_board(board), watch.limits());
+      interrupted = watch.interrupted();
+      bound = watch.progress().bound.load();
+      nodes = watch.progress().nodes.load();
+    }
+    if (interrupted) end_by_interrupt("vask", bound, nodes);
+    spent += attempt.nodes;
+    if (attempt.solution) {
+      attempt.solution->nodes = spent;
+      record(&item, attempt.solution, start);
+      break;
+    }
+    // The next step's tables are got with the watch gone, so that Ctrl-C ends a build at once.
+    ladder->climb(attempt.step);
   }
-  if (interrupted) end_by_interrupt("vask", bound, nodes);
   Tally tally;
   print_solved(item, format, &tally);
   return std::ferror(stdout) ? kExitIoError : kExitOk;
@@ -129,12 +146,12 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
                                          return token.release();
                                        }) &
             tbb::make_filter<Token*, Token*>(tbb::filter_mode::parallel,
-                                             [tables = options.tables](Token* token) {
+                                             [ladder = options.ladder](Token* token) {
                                                if (token->item.kind == BatchItem::Kind::kRecord) {
                                                  token->solved.board = token->item.board;
                                                  token->solved.has_tag = token->item.has_tag;
                                                  token->solved.tag = token->item.level;
-                                                 solve(&token->solved, tables);
+                                                 solve(&token->solved, ladder);
                                                }
                                                return token;
                                              }) &

@@ -122,8 +122,6 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   }
   if (options->build_tables && options->optimal)
     return refuse("--build-tables does not go with --optimal");
-  if (!table_choice_from_environment(&options->tables))
-    return refuse("PUZZLES_TABLES needs 7-8, 6-6-3, 5-5-5 or none");
   const bool tabled = options->optimal || options->build_tables;
   if (app.count("--tables") > 0) {
     if (!tabled) return refuse("--tables needs --optimal or --build-tables");

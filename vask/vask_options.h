@@ -25,7 +25,7 @@ struct VaskOptions {
   int threads = 0;                               // -j: records solved at once; 0 = every core
   OutputFormat format = OutputFormat::kRecords;  // --format of --optimal
   bool build_tables = false;                     // --build-tables: make them ready, say where
-  TableOptions tables;                           // --tables, --table-dir (and $PUZZLES_TABLES)
+  TableOptions tables;                           // --tables, --table-dir
   std::vector<std::string> positional;           // BOARD and TAG, or FILEs, as given
 };
 
@@ -40,8 +40,8 @@ void print_version(std::FILE* out);
 bool board_shaped(const char* arg);
 
 // Reads argv into *options. On a bad command line (an unknown option, with a suggestion when
-// one is close; a missing or bad value; an option that needs --optimal without it; a bad
-// $PUZZLES_TABLES) prints
+// one is close; a missing or bad value; an option that needs --optimal without it) prints
 // "vask: " and the reason, then "Try 'vask --help'.", on stderr and returns false.
-// Does not judge the positional arguments.
+// Does not judge the positional arguments, nor read $PUZZLES_TABLES (only a run that uses the
+// tables does: cli/table_options.h).
 bool parse_vask_options(int argc, char** argv, VaskOptions* options);
