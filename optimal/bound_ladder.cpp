@@ -1,5 +1,8 @@
 #include "optimal/bound_ladder.h"
 
+#include <tbb/task_arena.h>
+
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -31,7 +34,12 @@ BoundLadder::BoundLadder(std::vector<BoundStep> steps, const TableRequest& reque
   top_ = steps_.size() - 1;
 }
 
-BoundLadder::Attempt BoundLadder::attempt(PackedBoard board, const SolveLimits& limits) {
+BoundLadder::~BoundLadder() {
+  if (ahead_.joinable()) ahead_.join();
+}
+
+BoundLadder::Attempt BoundLadder::attempt(PackedBoard board, const SolveLimits& limits,
+                                          uint64_t cap) {
   size_t step = current_.load(std::memory_order_acquire);
   if (step < top_.load() && due_[step].load()) {
     climb(step);
@@ -42,8 +50,11 @@ BoundLadder::Attempt BoundLadder::attempt(PackedBoard board, const SolveLimits& 
   SolveLimits within;
   within.cancel = limits.cancel;
   within.progress = limits.progress != nullptr ? limits.progress : &own;
+  bool capped = false;
   if (!last) {
     within.max_nodes = step_solve_budget(steps_, step);
+    capped = cap != 0 && cap < within.max_nodes;
+    if (capped) within.max_nodes = cap;
     // Nobody stops this solve but the job's climb: it then starts again on the new step.
     if (within.cancel == nullptr) within.cancel = &left_[step];
   }
@@ -59,15 +70,17 @@ BoundLadder::Attempt BoundLadder::attempt(PackedBoard board, const SolveLimits& 
     result.stopped = true;
     return result;
   }
-  due_[step] = true;  // this solve spent its budget (or the job has climbed already)
+  // This solve spent its budget (or the job has climbed already).
+  if (!capped || current_.load() != step) due_[step] = true;
   return result;
 }
 
-void BoundLadder::climb(size_t from) {
+void BoundLadder::climb(size_t from, bool show_progress) {
   if (from >= top_.load() || current_.load(std::memory_order_acquire) > from) return;
   tbb::collaborative_call_once(reached_[from + 1], [&] {
     TableRequest request = request_;
     request.split = *steps_[from + 1].bound;
+    request.progress = request.progress && show_progress;
     std::unique_ptr<const PatternTables> tables = obtain_pattern_tables(request);
     // A step down (too little memory for the tables asked for) that brings nothing stronger
     // ends the climb where the job stands.
@@ -90,6 +103,38 @@ std::optional<OptimalSolution> BoundLadder::solve(PackedBoard board, const Solve
     if (made.solution || made.stopped) return made.solution;
     climb(made.step);
   }
+}
+
+bool BoundLadder::worth_climbing_ahead(size_t from) const {
+  return from + 1 == top_.load() && steps_[from + 1].build && request_.threads >= kAheadThreads;
+}
+
+bool BoundLadder::climb_ahead(size_t from) {
+  if (ahead_.joinable()) return false;
+  ahead_running_ = true;
+  try {
+    ahead_ = std::thread([this, from] {
+      tbb::task_arena arena(request_.threads);
+      arena.execute([&] { climb(from, false); });
+      ahead_running_ = false;
+    });
+  } catch (const std::system_error&) {
+    ahead_running_ = false;
+    return false;
+  }
+  return true;
+}
+
+bool BoundLadder::climbing() const {
+  return ahead_running_.load();
+}
+
+size_t BoundLadder::step() const {
+  return current_.load(std::memory_order_acquire);
+}
+
+uint64_t BoundLadder::solve_budget(size_t step) const {
+  return step_solve_budget(steps_, step);
 }
 
 Bound BoundLadder::bound() const {

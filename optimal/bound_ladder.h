@@ -14,6 +14,12 @@
 // tables of a step cannot be had (obtain_pattern_tables then stands a smaller split or none in
 // for them), the job stays on the strongest step it has.
 //
+// A single board may also start its last climb ahead (climb_ahead): when that climb is a build
+// and the job has threads to spare for it, the board starts it on a thread of its own after a
+// share of the step's budget and goes on solving on the step meanwhile, so that a board the
+// step cannot solve in time waits less for the large tables, and one it can is answered without
+// waiting for them (the build is then dropped).
+//
 // The answer of every solve is that of solve_optimal, whatever the step: the bound changes the
 // time only (optimal/ida_star.h).
 //
@@ -27,6 +33,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "optimal/bound_choice.h"
@@ -41,6 +48,9 @@ class BoundLadder {
   // as `request` says (its folder, program and progress; its split is the step's) when the job
   // climbs to it.
   BoundLadder(std::vector<BoundStep> steps, const TableRequest& request);
+  // Waits for a climb started ahead; a caller that has its answers while one is under way
+  // (climbing) ends the process instead.
+  ~BoundLadder();
   BoundLadder(const BoundLadder&) = delete;
   BoundLadder& operator=(const BoundLadder&) = delete;
 
@@ -54,12 +64,33 @@ class BoundLadder {
   // One solve of `board` on the step the job stands on (climbing first when the job's budget
   // of that step is spent), within the step's budgets; the cancel flag and progress of
   // `limits` are honoured (max_nodes is not). Without a solution and not stopped, the job is
-  // due to climb from `step` (climb).
-  Attempt attempt(PackedBoard board, const SolveLimits& limits = {});
+  // due to climb from `step` (climb). With `cap` (not 0) the solve stops after `cap` nodes
+  // instead when that is fewer, and the job is not made due to climb by that stop.
+  Attempt attempt(PackedBoard board, const SolveLimits& limits = {}, uint64_t cap = 0);
 
-  // Takes the job from step `from` to the next one, getting its tables; returns at once when
-  // the job is past `from` already or `from` is its last step.
-  void climb(size_t from);
+  // Takes the job from step `from` to the next one, getting its tables (their build's progress
+  // shown as the request says, unless not `show_progress`); returns at once when the job is
+  // past `from` already or `from` is its last step.
+  void climb(size_t from, bool show_progress = true);
+
+  // True when the climb from `from` is worth starting ahead: it is to the last step, it is a
+  // build, and the job builds on at least kAheadThreads threads (on fewer, the build and the
+  // solve would share too few cores for either to gain).
+  static constexpr int kAheadThreads = 4;
+  bool worth_climbing_ahead(size_t from) const;
+
+  // Starts climb(from) on a thread of its own, on a task arena of the request's threads, its
+  // build's progress not shown; the job goes on solving on `from` meanwhile, and a solve that
+  // spends its budget waits for the climb (and helps it). False, with nothing started, when a
+  // climb was started ahead before or the thread could not be started.
+  bool climb_ahead(size_t from);
+
+  // True while a climb started ahead is under way.
+  bool climbing() const;
+
+  // The step the job stands on now, and the nodes one solve may spend on a step.
+  size_t step() const;
+  uint64_t solve_budget(size_t step) const;
 
   // Attempts and climbs until `board` is solved, the solution's nodes those of every attempt;
   // std::nullopt only when the caller's limits stopped it.
@@ -78,4 +109,6 @@ class BoundLadder {
   std::unique_ptr<std::atomic<bool>[]> due_;                  // by step: its budget is spent
   std::atomic<size_t> current_{0};                            // the step the job stands on
   std::atomic<size_t> top_{0};                                // the last step it may reach
+  std::thread ahead_;                                         // the climb started ahead
+  std::atomic<bool> ahead_running_{false};                    // ... and under way
 };

@@ -3,6 +3,7 @@
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -89,15 +90,20 @@ int report_optimal_board(const char* board, bool has_level, int level, OutputFor
   item.has_tag = has_level;
   item.tag = level;
   const auto start = std::chrono::steady_clock::now();
-  uint64_t spent = 0;  // nodes of the attempts so far
+  uint64_t spent = 0;         // nodes of the attempts so far
+  size_t ahead = ~size_t{0};  // the step whose climb was started ahead
   for (;;) {
+    // On the step below a last climb worth starting ahead, a quarter of the budget first.
+    const size_t step = ladder->step();
+    const bool early = step != ahead && ladder->worth_climbing_ahead(step);
+    const uint64_t cap = early ? std::max<uint64_t>(1, ladder->solve_budget(step) / 4) : 0;
     BoundLadder::Attempt attempt;
     bool interrupted = false;
     int bound = 0;
     uint64_t nodes = 0;
     {
       SolveWatch watch(!quiet, "vask");
-      attempt = ladder->attempt(pack_board(board), watch.limits());
+      attempt = ladder->attempt(pack_board(board), watch.limits(), cap);
       interrupted = watch.interrupted();
       bound = watch.progress().bound.load();
       nodes = watch.progress().nodes.load();
@@ -108,6 +114,10 @@ int report_optimal_board(const char* board, bool has_level, int level, OutputFor
       attempt.solution->nodes = spent;
       record(&item, attempt.solution, start);
       break;
+    }
+    if (early && ladder->climb_ahead(attempt.step)) {
+      ahead = attempt.step;
+      continue;
     }
     // The next step's tables are got with the watch gone, so that Ctrl-C ends a build at once.
     ladder->climb(attempt.step);

@@ -20,7 +20,9 @@
 class BoundLadder;
 
 // Solves `board` (already checked by check_board) on the bound ladder (optimal/bound_ladder.h;
-// a climb builds on the threads of the calling task arena) and prints its line. While it runs,
+// a climb builds on the threads of the calling task arena; a last climb worth it is started
+// ahead, after a quarter of the budget of the step below, and may still be under way when the
+// line is printed: ladder->climbing()) and prints its line. While it runs,
 // its progress shows on a terminal unless `quiet`, and Ctrl-C ends it with a line saying where
 // it was (vask/solve_watch.h). Returns kExitOk, or kExitIoError when standard output failed
 // (reported at the program's end).

@@ -65,6 +65,9 @@ TEST(TableChoice, AnEasyBoardOnAFreshMachineIsAnsweredWithNothingBuilt) {
 // thread the plain bound may spend what the 5-5-5 build costs (about 15 M nodes), then 5-5-5
 // what the 6-6-3 build costs (tens of millions).
 TEST(TableChoice, AHardBoardOnAFreshMachineBuildsWhatItRepays) {
+#ifdef PUZZLES_SANITIZED
+  GTEST_SKIP() << "tens of millions of nodes: minutes under the sanitizers";
+#endif
   const std::string dir = new_temp_dir();
   const ProgramRun run =
       run_with(VASK_BIN, {"--optimal", "-j", "1", "--", "-2D7F6849AC3B15E"}, dir, "");

@@ -7,9 +7,11 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -157,13 +159,28 @@ TEST(SampleSecondsUnder, ChunksThreadsAndBounds) {
   EXPECT_TRUE(std::isinf(sample_seconds_under(81, 1, 1, std::nullopt)));
 }
 
-// The test tables' folder (5-5-5 made before any test runs), else a new one: never the user's.
+// A new folder under the system's temporary folder ($TMPDIR), removed with what it holds.
+struct ScratchDir {
+  std::string path;
+  ScratchDir() {
+    std::string name = (std::filesystem::temp_directory_path() / "bound-choice-XXXXXX").string();
+    if (mkdtemp(name.data()) != nullptr) path = name;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+};
+
+// The test tables' folder (5-5-5 made before any test runs), else a scratch one: never the
+// user's.
 TableRequest test_tables() {
+  static const ScratchDir fallback;
   TableRequest request;
   const char* dir = std::getenv("PUZZLES_TEST_TABLE_DIR");
-  char made[] = "/tmp/bound-choice-test-XXXXXX";
-  const char* temp = dir != nullptr ? dir : mkdtemp(made);
-  request.dir = temp != nullptr ? temp : "/tmp";
+  request.dir = dir != nullptr ? dir : fallback.path;
   request.threads = 2;
   request.program = "bound_choice_test";
   return request;
@@ -180,9 +197,9 @@ struct Known {
   const char* board;
   int length;
 };
-constexpr Known k22 = {"9523ED74-1B8A6FC", 22};  // 36 nodes on the plain bound
-constexpr Known k45 = {"69E412F783A-CD5B", 45};  // 32 272 nodes on the plain bound
-constexpr Known k57 = {"D68CFE-AB7459132", 57};  // Korf's first: 4.35 M on the plain bound
+constexpr Known k22 = {"9523ED74-1B8A6FC", 22};   // 36 nodes on the plain bound
+constexpr Known k45 = {"69E412F783A-CD5B", 45};   // 32 272 nodes on the plain bound
+constexpr Known k45b = {"D36472F1E-C8A5B9", 45};  // 762 211 on the plain bound, 92 297 on 5-5-5
 
 // The same answer as solve_optimal on the plain bound: length and moves.
 void expect_same_answer(const std::optional<OptimalSolution>& got, const Known& known) {
@@ -204,8 +221,8 @@ TEST(BoardsOnALadder, AHardBoardClimbsByItself) {
   BoundLadder ladder(two_steps(uint64_t{1} << 40, 1e-4), test_tables());
   expect_same_answer(ladder.solve(pack_board(k22.board)), k22);
   EXPECT_EQ(ladder.bound(), std::nullopt);
-  const std::optional<OptimalSolution> hard = ladder.solve(pack_board(k57.board));
-  expect_same_answer(hard, k57);
+  const std::optional<OptimalSolution> hard = ladder.solve(pack_board(k45b.board));
+  expect_same_answer(hard, k45b);
   EXPECT_EQ(ladder.bound(), Bound(PatternSplit::k555));
   EXPECT_GT(hard->nodes, 1000u) << "the nodes of the attempt on the plain bound count too";
 }
@@ -222,7 +239,7 @@ TEST(BoardsOnALadder, ABatchClimbsOnceItsBudgetIsSpent) {
 }
 
 TEST(BoardsOnALadder, ManyThreadsClimbTogetherAndKeepTheAnswers) {
-  const Known boards[] = {k22, k45, k57, k45, k22, k57, k45, k22};
+  const Known boards[] = {k22, k45, k45b, k45, k22, k45b, k45, k22};
   BoundLadder ladder(two_steps(2000, 1e-3), test_tables());
   std::optional<OptimalSolution> got[8];
   tbb::task_arena arena(4);
@@ -234,15 +251,82 @@ TEST(BoardsOnALadder, ManyThreadsClimbTogetherAndKeepTheAnswers) {
   EXPECT_EQ(ladder.bound(), Bound(PatternSplit::k555));
 }
 
+// The caller's loop of a single board (vask/optimal_report.cpp): a quarter of the budget
+// first where the last climb is worth starting ahead, then the climb started ahead while the
+// board goes on on its step.
+std::optional<OptimalSolution> solve_alone(BoundLadder* ladder, PackedBoard board,
+                                           bool* started_ahead) {
+  *started_ahead = false;
+  for (;;) {
+    const size_t step = ladder->step();
+    const bool early = !*started_ahead && ladder->worth_climbing_ahead(step);
+    const uint64_t cap = early ? std::max<uint64_t>(1, ladder->solve_budget(step) / 4) : 0;
+    const BoundLadder::Attempt attempt = ladder->attempt(board, {}, cap);
+    if (attempt.solution) return attempt.solution;
+    if (early && ladder->climb_ahead(attempt.step)) {
+      *started_ahead = true;
+      continue;
+    }
+    ladder->climb(attempt.step);
+  }
+}
+
+TEST(BoardsOnALadder, ALastBuildStartedAheadWhileTheBoardGoesOn) {
+  const ScratchDir dir;
+  TableRequest request = test_tables();
+  request.dir = dir.path;
+  request.threads = BoundLadder::kAheadThreads;
+  // The 5-5-5 step is a build: one solve may spend 40 000 nodes on the plain bound, the first
+  // attempt a quarter of that.
+  std::vector<BoundStep> steps = two_steps(uint64_t{1} << 40, 4e-3);
+  steps[1].build = true;
+  {
+    BoundLadder ladder(steps, request);
+    EXPECT_TRUE(ladder.worth_climbing_ahead(0));
+    bool ahead = false;
+    expect_same_answer(solve_alone(&ladder, pack_board(k22.board), &ahead), k22);
+    EXPECT_FALSE(ahead) << "a board solved within the quarter starts nothing";
+    expect_same_answer(solve_alone(&ladder, pack_board(k45b.board), &ahead), k45b);
+    EXPECT_TRUE(ahead);
+    EXPECT_EQ(ladder.bound(), Bound(PatternSplit::k555));
+  }
+  // Fewer threads than kAheadThreads: the climb is made when the budget is spent, no sooner.
+  request.threads = BoundLadder::kAheadThreads - 1;
+  BoundLadder few(steps, request);
+  EXPECT_FALSE(few.worth_climbing_ahead(0));
+  // A climb that loads is never started ahead.
+  request.threads = BoundLadder::kAheadThreads;
+  BoundLadder loads(two_steps(uint64_t{1} << 40, 4e-3), request);
+  EXPECT_FALSE(loads.worth_climbing_ahead(0));
+}
+
+// A board the plain bound solves within its budget is answered on it, whether or not the climb
+// started ahead has ended by then.
+TEST(BoardsOnALadder, TheBoardGoesOnOnItsStepWhileTheClimbStartedAheadBuilds) {
+  const ScratchDir dir;
+  TableRequest request = test_tables();
+  request.dir = dir.path;
+  request.threads = BoundLadder::kAheadThreads;
+  // A quarter of the solve's budget is 250 000 nodes; the board takes 762 211 on the plain bound.
+  std::vector<BoundStep> steps = two_steps(uint64_t{1} << 40, 0.1);
+  steps[1].build = true;
+  BoundLadder ladder(steps, request);
+  bool ahead = false;
+  const std::optional<OptimalSolution> got = solve_alone(&ladder, pack_board(k45b.board), &ahead);
+  expect_same_answer(got, k45b);
+  EXPECT_TRUE(ahead);
+  EXPECT_EQ(got->nodes, solve_optimal(pack_board(k45b.board))->nodes) << "on the plain bound";
+}
+
 TEST(BoardsOnALadder, OneStepIsTheBoundGiven) {
   BoundLadder ladder(nullptr);
-  expect_same_answer(ladder.solve(pack_board(k57.board)), k57);
+  expect_same_answer(ladder.solve(pack_board(k45b.board)), k45b);
   EXPECT_EQ(ladder.bound(), std::nullopt);
   // The caller's cancel stops a solve on the last step too.
   const std::atomic<bool> cancel{true};
   SolveLimits limits;
   limits.cancel = &cancel;
-  const BoundLadder::Attempt stopped = ladder.attempt(pack_board(k57.board), limits);
+  const BoundLadder::Attempt stopped = ladder.attempt(pack_board(k45b.board), limits);
   EXPECT_TRUE(stopped.stopped);
   EXPECT_FALSE(stopped.solution.has_value());
 }
