@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <limits>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -63,12 +64,28 @@ constexpr CostPoint kTableCost[] = {
     {50, 269},  {55, 487},  {60, 1138}, {65, 1318}, {70, 2520},
 };
 
-// The cost of a candidate at `depth`, interpolated in the logarithm between measured depths and
-// extended along the last measured slope beyond them.
-double candidate_micros(int depth, bool with_tables) {
-  const CostPoint* cost = with_tables ? kTableCost : kCost;
-  const int n = with_tables ? static_cast<int>(sizeof kTableCost / sizeof kTableCost[0])
-                            : static_cast<int>(sizeof kCost / sizeof kCost[0]);
+// The same with the 6-6-3 and the 5-5-5 tables: the figures above times the ratio of the costs
+// measured side by side (one thread each, at once, seed 1; 6-6-3 against 7-8: 1.5 at 35, 4.3 at
+// 40, 6-8 at 45, 7-17 at 50, 16 at 55, 20 at 60; 5-5-5 about 2.2 times 6-6-3 from 45 on, 4.4 at
+// 40, as much as the plain bound there). Past 60 the ratio to 7-8 is taken from whole solves of
+// boards 65 and 70 moves away (30 to 50, 16 to 32).
+constexpr CostPoint k663Cost[] = {
+    {20, 0.30}, {25, 0.31}, {30, 0.50},  {35, 1.8},   {40, 17},    {45, 290},
+    {50, 2700}, {55, 7800}, {60, 23000}, {65, 40000}, {70, 88000},
+};
+constexpr CostPoint k555Cost[] = {
+    {20, 0.30}, {25, 0.31},  {30, 0.50},  {35, 3.8},   {40, 75},     {45, 600},
+    {50, 6200}, {55, 17000}, {60, 50000}, {65, 90000}, {70, 200000},
+};
+
+// The cost of a candidate at `depth` under the bound of strength `strength`
+// (optimal/bound_choice.h), interpolated in the logarithm between measured depths and extended
+// along the last measured slope beyond them.
+double candidate_micros_under(int depth, int strength) {
+  const std::span<const CostPoint> costs[kBounds] = {kCost, k555Cost, k663Cost, kTableCost};
+  const std::span<const CostPoint> table = costs[strength];
+  const CostPoint* cost = table.data();
+  const int n = static_cast<int>(table.size());
   if (depth <= cost[0].depth) return cost[0].micros;
   int i = 1;
   while (i < n - 1 && cost[i].depth < depth)
@@ -78,6 +95,13 @@ double candidate_micros(int depth, bool with_tables) {
   const double slope = std::log(b.micros / a.micros) / (b.depth - a.depth);
   return a.micros * std::exp(slope * (depth - a.depth));
 }
+
+double candidate_micros(int depth, bool with_tables) {
+  return candidate_micros_under(depth, with_tables ? kBounds - 1 : 0);
+}
+
+// Candidates a worker tests one after another before it takes the next chunk.
+constexpr uint64_t kSampleChunk = 256;
 
 // Candidates at distance D needed on average to collect `count` distinct ones out of the
 // `layer` boards there (the coupon collector's sum, in closed form).
@@ -150,7 +174,7 @@ uint64_t run_round(const SampleOptions& options, uint64_t first, uint64_t wanted
                    std::vector<PackedBoard>* found, Progress* progress,
                    std::atomic<uint64_t>* tried, std::atomic<uint64_t>* accepted,
                    tbb::task_arena* arena) {
-  constexpr uint64_t kChunk = 256;
+  constexpr uint64_t kChunk = kSampleChunk;
   const uint64_t size = found->size();
   const uint64_t chunks = (size + kChunk - 1) / kChunk;
   std::vector<uint64_t> hits(chunks, 0);
@@ -227,6 +251,17 @@ double estimate_sample_seconds(int depth, uint64_t count, int threads, bool with
   const double candidates = accepted_needed(count, layer) * static_cast<double>(kSolvableBoards) /
                             static_cast<double>(layer);
   return candidates * candidate_micros(depth, with_tables) * 1e-6 / threads;
+}
+
+double sample_seconds_under(int depth, uint64_t count, int threads, const Bound& bound) {
+  const SampleOptions o{depth, count, 0, threads, false};
+  if (request_problem(o) != nullptr) return std::numeric_limits<double>::infinity();
+  const uint64_t layer = boards_at_distance(depth);
+  const double candidates = accepted_needed(count, layer) * static_cast<double>(kSolvableBoards) /
+                            static_cast<double>(layer);
+  const double chunks = std::max(1.0, std::ceil(candidates / kSampleChunk));
+  const double waves = std::ceil(chunks / threads);
+  return waves * kSampleChunk * candidate_micros_under(depth, bound_strength(bound)) * 1e-6;
 }
 
 std::optional<std::string> sample_refusal(const SampleOptions& options, double max_seconds,

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/packed_board.h"
+#include "optimal/bound_choice.h"
 
 struct PatternTables;
 
@@ -59,6 +60,14 @@ PackedBoard candidate_board(uint64_t seed, uint64_t number);
 // tables when `with_tables`, else of Manhattan distance and linear conflicts. Infinity for an
 // impossible request.
 double estimate_sample_seconds(int depth, uint64_t count, int threads, bool with_tables);
+
+// Estimated wall time in seconds of sample_at_distance(depth, count, any seed, threads) under
+// `bound` (any of the four; optimal/bound_choice.h), from the cost of a candidate measured at
+// each depth under each bound on the same machine. The candidates go to the threads in chunks
+// (of 256 candidates) tested one after another on one thread, so the time is that of the waves of
+// chunks the expected candidates fill: a sample that needs fewer candidates than a chunk holds
+// still takes a whole chunk's time. Infinity for an impossible request.
+double sample_seconds_under(int depth, uint64_t count, int threads, const Bound& bound);
 
 // Why the request is refused, or std::nullopt when it may run: a depth outside 0..80, a count
 // of 0 or beyond the boards at that distance, threads < 1, or an estimate (with the 7-8 tables

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "cli/output_format.h"
+#include "cli/table_options.h"
 #include "cli/thread_limits.h"
 #include "engine/exit_status.h"
 #include "engine/layer_counts.h"
@@ -13,6 +14,7 @@
 #include "engine/store.h"
 #include "layers/exact_cost.h"
 #include "layers/record_text.h"
+#include "optimal/bound_choice.h"
 #include "optimal/pattern_source.h"
 #include "optimal/sampler.h"
 
@@ -139,6 +141,20 @@ std::string seconds_text(double seconds) {
   return text;
 }
 
+// The bound of a sample of `count` boards at `depth` by rejection on `threads` threads: the one
+// `tables` forces, else the one the sample repays (optimal/bound_choice.h).
+BoundChoice sample_bound(const TableOptions& tables, int depth, uint64_t count, int threads) {
+  const KeptSplits kept = kept_splits(table_folder(tables));
+  JobWork work;
+  for (int s = 0; s < kBounds; ++s)
+    work[static_cast<size_t>(s)] =
+        sample_seconds_under(depth, count, threads, bound_of_strength(s));
+  if (!tables.forced) return bound_repaid(work, kept, threads);
+  const Bound bound = forced_bound(tables);
+  const size_t s = static_cast<size_t>(bound_strength(bound));
+  return BoundChoice{bound, !kept[s], bound_get_seconds(bound, kept, threads), work[s]};
+}
+
 }  // namespace
 
 std::string human_bytes(uint64_t bytes) {
@@ -186,18 +202,23 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
   // and the sampler (its arena) alike.
   const int asked = options.threads > 0 ? options.threads : cores;
   const int at_most = std::min(asked, cores);
-  const double plain_seconds =
-      plan.by_rejection ? estimate_sample_seconds(plan.depth, plan.count, at_most, false) : 0;
-  const std::string table_folder =
-      options.tables.dir.empty() ? default_table_dir() : options.tables.dir;
-  const bool kept = plan.by_rejection && options.tables.use &&
-                    pattern_tables_kept(options.tables.split, table_folder);
-  plan.with_tables = plan.by_rejection && options.tables.use &&
-                     (plain_seconds > table_build_seconds(options.tables.split, at_most) ||
-                      (kept && plain_seconds > 1));
+  if (plan.by_rejection) {
+    TableOptions tables = options.tables;
+    std::string problem;
+    if (!table_choice_from_environment(&tables, &problem)) {
+      plan.refusal_status = kExitUsage;
+      plan.refusal.push_back(problem);
+      return plan;
+    }
+    const BoundChoice bound = sample_bound(tables, plan.depth, plan.count, at_most);
+    plan.with_tables = bound.bound.has_value();
+    plan.tables = bound.bound;
+    plan.tables_built = plan.with_tables && bound.build;
+  }
+  const bool kept = plan.with_tables && !plan.tables_built;
   const uint64_t table_share = !plan.with_tables ? 0
-                               : kept            ? table_bytes(options.tables.split)
-                                                 : table_build_bytes(options.tables.split);
+                               : kept            ? table_bytes(*plan.tables)
+                                                 : table_build_bytes(*plan.tables);
   const uint64_t share = plan.by_rejection
                              ? rejection_share(plan.depth, plan.count, asked) + table_share
                              : search_share(plan.depth, options.sample, std::min(asked, cores));
@@ -214,12 +235,11 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
   plan.memory_bytes = need.memory;
   plan.address_bytes = need.address;
   plan.data_bytes = need.data;
-  plan.seconds =
-      plan.by_rejection
-          ? estimate_sample_seconds(plan.depth, plan.count, plan.threads, plan.with_tables) +
-                (plan.with_tables && !kept ? table_build_seconds(options.tables.split, plan.threads)
-                                           : 0)
-          : search_seconds_on(plan.depth, plan.threads);
+  plan.seconds = plan.by_rejection
+                     ? sample_seconds_under(plan.depth, plan.count, plan.threads, plan.tables) +
+                           bound_get_seconds(plan.tables, kept_splits(table_folder(options.tables)),
+                                             plan.threads)
+                     : search_seconds_on(plan.depth, plan.threads);
   const double max_seconds = options.max_hours * 3600;  // 0: no limit
 
   const std::string what =
@@ -228,17 +248,16 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
   if (plan.by_rejection) {
     const SampleOptions request{plan.depth, plan.count, 0, plan.threads, false};
     // The limit holds for the whole run, so a build of the tables takes its share of it.
-    const double building =
-        plan.with_tables && !kept ? table_build_seconds(options.tables.split, plan.threads) : 0;
+    const double building = plan.tables_built ? table_build_seconds(*plan.tables, plan.threads) : 0;
     const double sample_limit = max_seconds == 0 ? 0 : std::max(1e-9, max_seconds - building);
     if (const std::optional<std::string> refusal =
             sample_refusal(request, sample_limit, plan.with_tables)) {
       plan.refusal_status = kExitTooBig;
       plan.refusal.push_back(*refusal + "; nothing was written");
       if (building > 0)
-        plan.refusal.push_back(
-            "building the " + std::string(split_layout(options.tables.split).name) +
-            " pattern tables first would take about " + seconds_text(building) + " more");
+        plan.refusal.push_back("building the " + std::string(bound_name(plan.tables)) +
+                               " pattern tables first would take about " + seconds_text(building) +
+                               " more");
       const uint64_t layer_memory =
           need_of(now, search_share(plan.depth, plan.count, std::min(asked, cores)),
                   std::min(asked, cores),
@@ -287,6 +306,9 @@ std::optional<std::string> room_refusal(const ExactPlan& plan, uint64_t room,
 std::string plan_line(const ExactPlan& plan) {
   std::string line = std::to_string(plan.count) + " boards of layer " + std::to_string(plan.depth);
   if (plan.sample) line += plan.by_rejection ? " by rejection" : " sampled from the layer";
+  if (plan.by_rejection)
+    line += plan.with_tables ? std::string(" on the ") + bound_name(plan.tables) + " pattern tables"
+                             : std::string(" on the plain bound");
   line += ": " + human_bytes(plan.output_bytes) + " of records, about " +
           human_bytes(plan.memory_bytes) + " of memory, about " + seconds_text(plan.seconds) +
           " on " + std::to_string(plan.threads) + (plan.threads == 1 ? " thread" : " threads");

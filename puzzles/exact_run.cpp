@@ -236,8 +236,7 @@ int run_exact(const PuzzlesOptions& options) {
   try {
     if (plan.by_rejection) {
       const std::unique_ptr<const PatternTables> tables =
-          plan.with_tables ? tables_for_run(options.tables, "puzzles", plan.threads, options.quiet)
-                           : nullptr;
+          tables_of_bound(plan.tables, options.tables, "puzzles", plan.threads, options.quiet);
       SampleOptions request{depth, options.sample, seed, plan.threads, progress};
       request.tables = tables.get();
       output.use_bound_of(tables.get());

@@ -3,6 +3,7 @@
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "cli/thread_limits.h"
 #include "engine/exit_status.h"
 #include "engine/packed_board.h"
+#include "optimal/bound_ladder.h"
 #include "optimal/heuristic.h"
 #include "optimal/ida_star.h"
 #include "vask/batch_progress.h"
@@ -23,18 +25,15 @@
 
 namespace {
 
-// Solves a board that check_board accepted; such a board always has a solution unless the
-// limits stop the search. The time is the solve's alone: the tables of the plain bound, which
-// every solve reads, are built before the first (ready_solver).
-void solve(SolvedBoard* item, const PatternTables* tables, const SolveLimits& limits = {}) {
+// Puts `solution` (std::nullopt: none found) into *item, found in `seconds` of solving on the
+// bound of `tables` (null: the plain bound), whose lower bound of the board the item shows.
+void record(SolvedBoard* item, const std::optional<OptimalSolution>& solution, double seconds,
+            const PatternTables* tables) {
   const PackedBoard board = pack_board(item->board.c_str());
-  const auto start = std::chrono::steady_clock::now();
-  const std::optional<OptimalSolution> solution = solve_optimal(board, limits, tables);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   item->length = solution ? solution->length : -1;
   item->moves = solution ? solution->moves : std::string();
   item->nodes = solution ? solution->nodes : 0;
-  item->seconds = took.count();
+  item->seconds = seconds;
   item->manhattan = manhattan_distance(board);
   item->bound = solver_bound(board, tables);
 }
@@ -43,6 +42,15 @@ void solve(SolvedBoard* item, const PatternTables* tables, const SolveLimits& li
 // threads, every solve of the first round would wait for it).
 void ready_solver() {
   heuristic_tables();
+}
+
+// Solves a board that check_board accepted on the ladder; such a board always has a solution.
+// Its time is that of its own attempts, the climbs between them left out.
+void solve(SolvedBoard* item, BoundLadder* ladder) {
+  BoundLadder::Solved how;
+  const std::optional<OptimalSolution> solution =
+      ladder->solve(pack_board(item->board.c_str()), {}, &how);
+  record(item, solution, how.seconds, ladder->tables_of(how.step));
 }
 
 struct Tally {
@@ -124,23 +132,46 @@ struct Token {
 }  // namespace
 
 int report_optimal_board(const char* board, bool has_level, int level, OutputFormat format,
-                         const PatternTables* tables, bool quiet) {
+                         BoundLadder* ladder, bool quiet) {
   SolvedBoard item;
   item.board = board;
   item.has_tag = has_level;
   item.tag = level;
-  bool interrupted = false;
-  int bound = 0;
-  uint64_t nodes = 0;
   ready_solver();
-  {
-    SolveWatch watch(!quiet, "vask");
-    solve(&item, tables, watch.limits());
-    interrupted = watch.interrupted();
-    bound = watch.progress().bound.load();
-    nodes = watch.progress().nodes.load();
+  uint64_t spent = 0;         // nodes of the attempts so far
+  double solving = 0;         // their seconds, the climbs between them left out
+  size_t ahead = ~size_t{0};  // the step whose climb was started ahead
+  for (;;) {
+    // On the step below a last climb worth starting ahead, a quarter of the budget first.
+    const size_t step = ladder->step();
+    const bool early = step != ahead && ladder->worth_climbing_ahead(step);
+    const uint64_t cap = early ? std::max<uint64_t>(1, ladder->solve_budget(step) / 4) : 0;
+    BoundLadder::Attempt attempt;
+    bool interrupted = false;
+    int bound = 0;
+    uint64_t nodes = 0;
+    {
+      SolveWatch watch(!quiet, "vask");
+      attempt = ladder->attempt(pack_board(board), watch.limits(), cap);
+      interrupted = watch.interrupted();
+      bound = watch.progress().bound.load();
+      nodes = watch.progress().nodes.load();
+    }
+    if (interrupted) end_by_interrupt("vask", bound, nodes);
+    spent += attempt.nodes;
+    solving += attempt.seconds;
+    if (attempt.solution) {
+      attempt.solution->nodes = spent;
+      record(&item, attempt.solution, solving, ladder->tables_of(attempt.step));
+      break;
+    }
+    if (early && ladder->climb_ahead(attempt.step)) {
+      ahead = attempt.step;
+      continue;
+    }
+    // The next step's tables are got with the watch gone, so that Ctrl-C ends a build at once.
+    ladder->climb(attempt.step);
   }
-  if (interrupted) end_by_interrupt("vask", bound, nodes);
   Tally tally;
   print_solved(item, format, &tally);
   return std::ferror(stdout) ? kExitIoError : kExitOk;
@@ -177,12 +208,12 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
                                          return token.release();
                                        }) &
             tbb::make_filter<Token*, Token*>(tbb::filter_mode::parallel,
-                                             [tables = options.tables](Token* token) {
+                                             [ladder = options.ladder](Token* token) {
                                                if (token->item.kind == BatchItem::Kind::kRecord) {
                                                  token->solved.board = token->item.board;
                                                  token->solved.has_tag = token->item.has_tag;
                                                  token->solved.tag = token->item.level;
-                                                 solve(&token->solved, tables);
+                                                 solve(&token->solved, ladder);
                                                }
                                                return token;
                                              }) &

@@ -20,22 +20,24 @@
 #include "cli/output_format.h"
 #include "vask/batch_inputs.h"
 
-struct PatternTables;
+class BoundLadder;
 
-// Solves `board` (already checked by check_board) under the bound of `tables` (null: Manhattan
-// distance and linear conflicts) and prints its line. While it runs, its progress shows on a
-// terminal unless `quiet`, and Ctrl-C ends it with a line saying where it was
-// (vask/solve_watch.h). Returns kExitOk, or kExitIoError when standard output failed (reported
-// at the program's end).
+// Solves `board` (already checked by check_board) on the bound ladder (optimal/bound_ladder.h;
+// a climb builds on the threads of the calling task arena; a last climb worth it is started
+// ahead, after a quarter of the budget of the step below, and may still be under way when the
+// line is printed: ladder->climbing()) and prints its line. While it runs,
+// its progress shows on a terminal unless `quiet`, and Ctrl-C ends it with a line saying where
+// it was (vask/solve_watch.h). Returns kExitOk, or kExitIoError when standard output failed
+// (reported at the program's end).
 int report_optimal_board(const char* board, bool has_level, int level, OutputFormat format,
-                         const PatternTables* tables, bool quiet);
+                         BoundLadder* ladder, bool quiet);
 
 struct OptimalBatchOptions {
   int threads = 1;  // records solved at once
   OutputFormat format = OutputFormat::kRecords;
-  bool quiet = false;                     // no progress, no summary on stderr
-  const PatternTables* tables = nullptr;  // the solver's bound (null: the plain one)
-  bool check = false;  // --check: judge each record's moves (the inputs read them)
+  bool quiet = false;             // no progress, no summary on stderr
+  BoundLadder* ladder = nullptr;  // the solver's bound (optimal/bound_ladder.h); not null
+  bool check = false;             // --check: judge each record's moves (the inputs read them)
 };
 
 // Solves every record of `inputs`, up to `threads` at a time with TBB. Each line is written as

@@ -30,10 +30,11 @@ constexpr char kUsage[] =
     "Options: -h, --help; --version; --optimal; --check; -j, --threads N (records of an\n"
     "--optimal or --check batch solved at once, every core by default); --format F (records,\n"
     "lines, json or numbers; with --optimal; records or json with --check); -q, --quiet (no\n"
-    "progress on a terminal); --tables T (the bound of --optimal and --check: 7-8 pattern\n"
-    "tables by default, 6-6-3, 5-5-5, or none for Manhattan distance and linear conflicts);\n"
-    "--table-dir DIR (where the tables are kept; default $PUZZLES_TABLE_DIR, else\n"
-    "$XDG_CACHE_HOME/puzzles, else ~/.cache/puzzles); -- ends the options.\n"
+    "progress on a terminal); --tables T (the bound of --optimal and --check, whatever the\n"
+    "job: the 7-8, 6-6-3 or 5-5-5 pattern tables, or none for Manhattan distance and linear\n"
+    "conflicts; default $PUZZLES_TABLES, else the bound the job repays); --table-dir DIR\n"
+    "(where the tables are kept; default $PUZZLES_TABLE_DIR, else $XDG_CACHE_HOME/puzzles,\n"
+    "else ~/.cache/puzzles); -- ends the options.\n"
     "An argument of board shape is always a board, even when it starts with the blank '-'.\n"
     "BOARD is 16 characters, row by row: the tiles 1-9 and A-F and the blank '-', each once;\n"
     "the goal is 123456789ABCDEF-. A batch line is \"vask BOARD Level_N\", \"vask BOARD\",\n"
@@ -135,8 +136,6 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   }
   if (options->build_tables && options->optimal)
     return refuse("--build-tables does not go with --optimal");
-  if (!table_choice_from_environment(&options->tables))
-    return refuse("PUZZLES_TABLES needs 7-8, 6-6-3, 5-5-5 or none");
   const bool tabled = solving || options->build_tables;
   if (app.count("--tables") > 0) {
     if (!tabled) return refuse("--tables needs --optimal, --check or --build-tables");

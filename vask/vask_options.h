@@ -27,7 +27,7 @@ struct VaskOptions {
   int threads = 0;                               // -j: records solved at once; 0 = every core
   OutputFormat format = OutputFormat::kRecords;  // --format of --optimal or --check
   bool build_tables = false;                     // --build-tables: make them ready, say where
-  TableOptions tables;                           // --tables, --table-dir (and $PUZZLES_TABLES)
+  TableOptions tables;                           // --tables, --table-dir
   std::vector<std::string> positional;           // BOARD and TAG, or FILEs, as given
 };
 
@@ -44,7 +44,8 @@ bool board_shaped(const char* arg);
 // Reads argv into *options. On a bad command line (an unknown option, with a suggestion when
 // one is close; a missing or bad value; an option that needs --optimal or --check without
 // them; --check with --optimal or --build-tables, or with a --format other than records and
-// json; a bad $PUZZLES_TABLES) prints
+// json) prints
 // "vask: " and the reason, then "Try 'vask --help'.", on stderr and returns false.
-// Does not judge the positional arguments.
+// Does not judge the positional arguments, nor read $PUZZLES_TABLES (only a run that uses the
+// tables does: cli/table_options.h).
 bool parse_vask_options(int argc, char** argv, VaskOptions* options);

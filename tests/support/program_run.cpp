@@ -54,6 +54,13 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
     use_test_tables();
+    for (const std::string& setting : options.environment) {
+      const size_t equals = setting.find('=');
+      if (equals == std::string::npos)
+        unsetenv(setting.c_str());
+      else
+        setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args)

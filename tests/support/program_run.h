@@ -21,6 +21,8 @@ struct RunOptions {
   uint64_t file_size_limit_bytes = 0;  // RLIMIT_FSIZE for the program (0: unchanged)
   std::string input_path = "";         // opened as standard input instead of `input`
   uint64_t address_limit_bytes = 0;    // RLIMIT_AS for the program (0: unchanged)
+  // Set for the program after the test tables' environment: "NAME=VALUE", or "NAME" to unset.
+  std::vector<std::string> environment = {};
 };
 
 // Every program runs with PUZZLES_TABLE_DIR set to the build tree's table folder and
