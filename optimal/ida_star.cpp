@@ -268,14 +268,7 @@ std::optional<OptimalSolution> solve_with(const Bound& bound, PackedBoard board,
 // True when more boards are nearer the goal than D than farther from it (D past the median
 // distance, 53 moves).
 bool mostly_nearer(int D) {
-  static const int median = [] {
-    uint64_t below = 0;
-    int d = 0;
-    while (d < kMaxDistance && 2 * (below + boards_at_distance(d)) < kSolvableBoards)
-      below += boards_at_distance(d++);
-    return d;
-  }();
-  return D > median;
+  return D > median_distance();
 }
 
 template <typename Bound>
