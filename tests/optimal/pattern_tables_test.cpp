@@ -24,6 +24,7 @@
 #include "optimal/pattern_source.h"
 #include "optimal/reference_bfs.h"
 #include "optimal/sampler.h"
+#include "optimal/test_tables.h"
 
 namespace {
 
@@ -31,29 +32,6 @@ std::string text(PackedBoard board) {
   char s[kBoardSize];
   unpack_board(board, s);
   return s;
-}
-
-std::string temp_dir() {
-  char name[] = "/tmp/pattern-test-XXXXXX";
-  const char* dir = mkdtemp(name);
-  return dir == nullptr ? std::string() : std::string(dir);
-}
-
-// The tables of `split`, built once per build tree and loaded by every test program after.
-const PatternTables& tables_of(PatternSplit split) {
-  static std::unique_ptr<const PatternTables> made[3];
-  std::unique_ptr<const PatternTables>& tables = made[static_cast<int>(split)];
-  if (tables == nullptr) {
-    TableRequest request;
-    request.split = split;
-    // The build tree's folder, shared by the test processes (its lock makes one build them).
-    const char* shared = std::getenv("PUZZLES_TEST_TABLE_DIR");
-    request.dir = shared != nullptr ? shared : temp_dir();
-    request.threads = 4;
-    request.program = "pattern_tables_test";
-    tables = obtain_pattern_tables(request);
-  }
-  return *tables;
 }
 
 TEST(PlacementIndex, NumbersEveryPlacementOnceWithinItsRange) {

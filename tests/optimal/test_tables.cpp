@@ -1,0 +1,28 @@
+#include "optimal/test_tables.h"
+
+#include <stdlib.h>
+
+#include <memory>
+
+#include "optimal/pattern_source.h"
+
+std::string temp_dir() {
+  char name[] = "/tmp/pattern-test-XXXXXX";
+  const char* dir = mkdtemp(name);
+  return dir == nullptr ? std::string() : std::string(dir);
+}
+
+const PatternTables& tables_of(PatternSplit split) {
+  static std::unique_ptr<const PatternTables> made[3];
+  std::unique_ptr<const PatternTables>& tables = made[static_cast<int>(split)];
+  if (tables == nullptr) {
+    TableRequest request;
+    request.split = split;
+    const char* shared = std::getenv("PUZZLES_TEST_TABLE_DIR");
+    request.dir = shared != nullptr ? shared : temp_dir();
+    request.threads = 4;
+    request.program = "optimal_tests";
+    tables = obtain_pattern_tables(request);
+  }
+  return *tables;
+}
