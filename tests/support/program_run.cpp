@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 void use_test_tables() {
   setenv("PUZZLES_TABLE_DIR", PUZZLES_TEST_TABLE_DIR, 1);
@@ -88,4 +89,15 @@ std::vector<std::string> batch_records(const std::string& content) {
     records.push_back(content.substr(at, end == std::string::npos ? end : end - at));
   }
   return records;
+}
+
+long cpu_ticks(pid_t pid) {
+  std::string stat = file_content("/proc/" + std::to_string(pid) + "/stat");
+  const size_t end = stat.rfind(')');
+  if (end == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(end + 2));
+  std::string field;
+  for (int i = 3; i <= 14 && fields >> field; ++i) {
+  }
+  return std::atol(field.c_str());
 }
