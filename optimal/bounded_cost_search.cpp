@@ -10,15 +10,13 @@
 
 namespace {
 
-// True when `a` is to be expanded after `b`: its bound is larger against the moves it has left
-// (a.h / (limit - a.g) > b.h / (limit - b.g), compared without division), or, as large, it is
-// nearer the start. The heap keeps the board for which this is false against all others on top.
+// True when `a` is to be expanded after `b`: its g + 1.5 h is larger, or, as large, it is nearer
+// the start. The heap keeps the board for which this is false against all others on top.
 struct ExpandLater {
-  int limit;
   template <typename Open>
   bool operator()(const Open& a, const Open& b) const {
-    const int left = a.h * (limit - b.g);
-    const int right = b.h * (limit - a.g);
+    const int left = 2 * a.g + 3 * a.h;
+    const int right = 2 * b.g + 3 * b.h;
     return left != right ? left > right : a.g < b.g;
   }
 };
@@ -169,7 +167,7 @@ bool BoundedCostSearch::solution_within(PackedBoard board, int max_moves, uint64
   const Open first = start(board);
   if (first.h > max_moves) return false;
   if (seen_key_.empty()) reserve();
-  const ExpandLater later{max_moves};
+  const ExpandLater later;
   heap_.clear();
   heap_.push_back(first);
   first_or_shorter(board, 0);

@@ -1,15 +1,16 @@
 // A search for ANY solution of at most a given number of moves (bounded-cost search), to prove
-// quickly that a board is nearer the goal than some distance: a solution of L moves is a path to
-// the goal, so the board's shortest solution has at most L moves.
+// quickly that a board is within that many moves of the goal: a solution of L moves is a path
+// to the goal, so the board's shortest solution has at most L moves.
 //
-// The search is potential search: a best-first search that always expands the board whose
-// lower bound h is smallest against the moves left, h / (max_moves - g), where g is the moves
-// made to reach it; a board whose g + h exceeds max_moves cannot lie on such a solution and is
-// dropped; a board met again by a longer path is dropped, and by a shorter one taken up again.
-// Far below the limit it runs almost straight to the goal (a few hundred boards for a board at
-// 52 moves and a limit of 68, where a depth-first pass bounded at 68 takes thousands); close to
-// the limit it grows like A*, so it gives up after a fixed number of expansions and leaves
-// those boards to the exact test (optimal/ida_star.h).
+// The search is a weighted best-first search: it always expands the board of least g + 1.5 h,
+// where g is the moves made to reach it and h its lower bound (the deeper one of two alike),
+// so that it heads for the goal rather than for a shortest path; a board whose g + h exceeds
+// the limit cannot lie on a solution within it and is dropped; a board met again by a longer
+// path is dropped, and by a shorter one taken up again. Far below the limit it runs almost
+// straight to the goal (a few hundred boards for a board at 56 moves and a limit of 68, where a
+// depth-first pass bounded at 68 takes some 15 000 nodes); close to the limit it grows like A*,
+// so it gives up after a fixed number of expansions and leaves the board to the exact passes
+// of optimal/ida_star.h.
 //
 // The lower bound is that of the solver: the additive pattern tables on the board and its
 // mirror image when given, else Manhattan distance plus linear conflicts, with the same

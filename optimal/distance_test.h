@@ -4,10 +4,13 @@
 // Past the median distance most boards are nearer the goal than D, and is_at_distance settles
 // them with a depth-first pass bounded at D - 2 that must run until it happens on a solution.
 // Here a bounded-cost search (optimal/bounded_cost_search.h) looks for any solution of at most
-// D - 2 moves first: when it walks one, the board is nearer than D and the answer is no. Only
-// the boards it gives up on (those near D, and those at D, for which no such solution exists)
-// go on to is_at_distance, whose answer is final. So the first step can only say no, and only
-// when no is true: the answers, and with them the samples, never depend on it.
+// D - 2 moves first: when it walks one, the board is nearer than D and the answer is no. The
+// boards it gives up on (most of them near D or at D) go to the depth-first pass bounded at
+// D - 2 (has_solution_within), whose answer is final. When that pass finds no solution, the
+// board is at D exactly when it has a solution of at most D moves (any such solution then has
+// D moves): the bounded-cost search looks for one first, and only when it gives up does a pass
+// bounded at D decide. So the searches can only settle what a walked path proves, and the
+// passes decide the rest: the answers, and with them the samples, never depend on the search.
 //
 // Nothing here fails except where marked.
 #pragma once
@@ -24,15 +27,16 @@ struct PatternTables;
 struct DistanceTestCounts {
   uint64_t tested = 0;      // boards tested
   uint64_t quick = 0;       // ... found nearer than D by the bounded-cost search
-  uint64_t exact = 0;       // ... left to is_at_distance
-  uint64_t expansions = 0;  // boards expanded by the bounded-cost search
-  uint64_t nodes = 0;       // nodes of is_at_distance
+  uint64_t passes = 0;      // ... that needed the depth-first pass bounded at D - 2
+  uint64_t found_at = 0;    // ... then found at D by the bounded-cost search
+  uint64_t expansions = 0;  // boards expanded by the bounded-cost searches
+  uint64_t nodes = 0;       // nodes of the depth-first passes (and of is_at_distance)
 };
 
 class DistanceTest {
  public:
   // Boards the bounded-cost search expands before it leaves a board to is_at_distance.
-  static constexpr uint64_t kDefaultExpansions = 4096;
+  static constexpr uint64_t kDefaultExpansions = 16384;
 
   // A test under the bound of `tables` (null: Manhattan distance plus linear conflicts), which
   // must outlive it, that tries the bounded-cost search for distances from `quick_from` on (by

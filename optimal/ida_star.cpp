@@ -294,6 +294,15 @@ bool at_distance_with(const Bound& bound, PackedBoard board, int D, uint64_t* no
   return at;
 }
 
+template <typename Bound>
+bool within_with(const Bound& bound, PackedBoard board, int max_moves, uint64_t* nodes) {
+  const SolveLimits no_limits;
+  Pass<Bound> pass(bound, no_limits);
+  const bool found = pass.run(board, max_moves) == Pass<Bound>::Outcome::kFound;
+  if (nodes != nullptr) *nodes += pass.nodes();
+  return found;
+}
+
 }  // namespace
 
 bool packed_is_solvable(PackedBoard board) {
@@ -328,4 +337,12 @@ bool is_at_distance(PackedBoard board, int D, uint64_t* nodes, const PatternTabl
   if (tables != nullptr)
     return at_distance_with(TableBound{heuristic_tables(), *tables}, board, D, nodes);
   return at_distance_with(ConflictBound{}, board, D, nodes);
+}
+
+bool has_solution_within(PackedBoard board, int max_moves, uint64_t* nodes,
+                         const PatternTables* tables) {
+  if (max_moves < 0 || max_moves >= kMaxPath - 2 || !packed_is_solvable(board)) return false;
+  if (tables != nullptr)
+    return within_with(TableBound{heuristic_tables(), *tables}, board, max_moves, nodes);
+  return within_with(ConflictBound{}, board, max_moves, nodes);
 }

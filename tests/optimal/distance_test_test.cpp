@@ -32,6 +32,10 @@ const PatternTables* bound_of(int which) {
   return which == 0 ? nullptr : &tables_of(which == 1 ? PatternSplit::k555 : PatternSplit::k663);
 }
 
+std::string bound_name(const testing::TestParamInfo<int>& info) {
+  return info.param == 0 ? "Conflicts" : info.param == 1 ? "Split555" : "Split663";
+}
+
 class SearchBound : public testing::TestWithParam<int> {};
 
 // Every board of layers 0-15 against its breadth-first distance d: nothing within d - 1 or
@@ -53,10 +57,24 @@ TEST_P(SearchBound, ReportsNoSolutionShorterThanTheDistanceAndFindsOneAtIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bounds, SearchBound, testing::Values(0, 1, 2), [](const testing::TestParamInfo<int>& info) {
-      return std::string(info.param == 0 ? "Conflicts" : info.param == 1 ? "Split555" : "Split663");
-    });
+// The exact pass the quick search leaves boards to: a solution within m moves exactly when m is
+// at least the breadth-first distance, and none for the other parity.
+TEST_P(SearchBound, OnePassFindsASolutionExactlyWithinTheDistance) {
+  const PatternTables* tables = bound_of(GetParam());
+  const std::vector<std::vector<PackedBoard>>& layers = goal_layers();
+  for (int d = 0; d < static_cast<int>(layers.size()); ++d) {
+    const std::vector<PackedBoard>& layer = layers[static_cast<size_t>(d)];
+    const size_t step = layer.size() / 100 + 1;
+    for (size_t i = 0; i < layer.size(); i += step) {
+      for (int m = std::max(0, d - 4); m <= d + 4; m += 2)
+        ASSERT_EQ(has_solution_within(layer[i], m, nullptr, tables), m >= d)
+            << text(layer[i]) << " within " << m;
+    }
+  }
+  EXPECT_FALSE(has_solution_within(pack_board("123456789ABCDFE-"), 40, nullptr, tables));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, SearchBound, testing::Values(0, 1, 2), bound_name);
 
 struct KorfInstance {
   std::string board;
@@ -112,12 +130,10 @@ TEST_P(QuickTestBound, AtTheBreadthFirstDistanceOnly) {
     }
   }
   EXPECT_GT(test.counts().quick, 0u);
+  EXPECT_GT(test.counts().found_at, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bounds, QuickTestBound, testing::Values(0, 1, 2), [](const testing::TestParamInfo<int>& info) {
-      return std::string(info.param == 0 ? "Conflicts" : info.param == 1 ? "Split555" : "Split663");
-    });
+INSTANTIATE_TEST_SUITE_P(Bounds, QuickTestBound, testing::Values(0, 1, 2), bound_name);
 
 // The answer of the candidate test is is_at_distance's on every candidate, at distances past
 // the median where the quick search does the most (the candidates at D, and the many nearer,
@@ -141,11 +157,12 @@ TEST(DistanceTest, SameAnswersAsIsAtDistance) {
     EXPECT_GT(at, 0) << depth;
     const DistanceTestCounts& counts = test.counts();
     EXPECT_EQ(counts.tested, kCandidates);
-    EXPECT_EQ(counts.quick + counts.exact, counts.tested);
     if (depth > 53) {
       EXPECT_GT(counts.quick, 0u) << depth;
+      EXPECT_LT(counts.quick + counts.passes, counts.tested);  // the other parity: neither
     } else {
       EXPECT_EQ(counts.quick, 0u) << depth;
+      EXPECT_EQ(counts.passes, counts.tested) << depth;
     }
   }
 }
