@@ -15,6 +15,7 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <unordered_set>
 
 #include "engine/layer_counts.h"
@@ -99,12 +100,24 @@ const char* request_problem(const SampleOptions& o) {
   return nullptr;
 }
 
+// A duration for a progress line: seconds, minutes or hours.
+std::string duration_text(double seconds) {
+  char text[32];
+  if (seconds < 90)
+    std::snprintf(text, sizeof text, "%.0f s", seconds);
+  else if (seconds < 5400)
+    std::snprintf(text, sizeof text, "%.0f min", seconds / 60);
+  else
+    std::snprintf(text, sizeof text, "%.1f h", seconds / 3600);
+  return text;
+}
+
 // Progress on stderr, at most twice a second, from whichever worker notices it is due: the
 // boards found (in any order, a board found twice counted twice), the candidates tested, their
-// rate and the time left. The time left is the boards still missing over the share of
-// candidates found at D, at the rate so far; the share is the sample's own, started from the
-// published one as if four boards had been found at that share, so that the first lucky or
-// unlucky boards do not swing it.
+// rate and the time left; at the end the time taken. The time left is the boards still missing
+// over the share of candidates found at D, at the rate so far; the share is the sample's own,
+// started from the published one as if four boards had been found at that share, so that the
+// first lucky or unlucky boards do not swing it.
 class Progress {
  public:
   Progress(bool on, uint64_t wanted, double prior)
@@ -114,11 +127,11 @@ class Progress {
     const int64_t now = elapsed_ms();
     int64_t last = last_ms_.load(std::memory_order_relaxed);
     if (now - last < 500 || !last_ms_.compare_exchange_strong(last, now)) return;
-    report(accepted, tried, now);
+    report(accepted, tried, now, false);
   }
   void finish(uint64_t accepted, uint64_t tried) {
     if (!on_) return;
-    report(accepted, tried, elapsed_ms());
+    report(accepted, tried, elapsed_ms(), true);
     std::fputc('\n', stderr);
   }
 
@@ -126,23 +139,23 @@ class Progress {
   int64_t elapsed_ms() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
   }
-  void report(uint64_t accepted, uint64_t tried, int64_t ms) {
+  void report(uint64_t accepted, uint64_t tried, int64_t ms, bool final) {
     const double seconds = static_cast<double>(ms) / 1000;
     const double rate = seconds > 0 ? static_cast<double>(tried) / seconds : 0;
     const uint64_t shown = std::min(accepted, wanted_);
     constexpr double kPriorBoards = 4;
     const double share = (static_cast<double>(accepted) + kPriorBoards) /
                          (static_cast<double>(tried) + kPriorBoards / prior_);
-    char left[32] = "?";
-    if (rate > 0) {
-      const double candidates = static_cast<double>(wanted_ - shown) / share;
-      std::snprintf(left, sizeof left, "%.0f s", candidates / rate);
+    std::string time = "in " + duration_text(seconds);
+    if (!final) {
+      time = rate > 0
+                 ? "about " + duration_text(static_cast<double>(wanted_ - shown) / share / rate) +
+                       " left"
+                 : "";
     }
-    std::fprintf(stderr,
-                 "\rsample: %llu of %llu boards, %llu candidates, %.0f candidates/s, "
-                 "about %s left   ",
+    std::fprintf(stderr, "\rsample: %llu of %llu boards, %llu candidates, %.0f candidates/s, %s   ",
                  static_cast<unsigned long long>(shown), static_cast<unsigned long long>(wanted_),
-                 static_cast<unsigned long long>(tried), rate, left);
+                 static_cast<unsigned long long>(tried), rate, time.c_str());
   }
 
   const bool on_;
