@@ -58,13 +58,17 @@ constexpr CostPoint kCost[] = {
     {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 4.8}, {40, 94}, {45, 1410}, {50, 19100}, {55, 75300},
 };
 
-// The same with the 7-8 pattern tables (seed 1, one thread; 20 boards at 35, 50 at 40 to 50,
-// 30 at 55 and 60, 20 at 65; at 68 and 70, 20 and 10 boards on 15 threads, as thread time),
+// The same with the 7-8 pattern tables (seed 1, one thread; 20 boards at 35, 50 at 40 to 50),
 // same machine and build. Up to 30 the draw and the bound dominate as above, so the figures
-// there are the same.
+// there are the same. Past the median the test of a candidate starts with a bounded-cost search
+// (optimal/distance_test.h): the figures from 55 on are those of the test before it (one
+// thread, 30 boards at 55 and 60, 20 at 65; 200 boards at 70 and 20 at 72 on 15 threads, as
+// thread time) times the ratio of the two tests' thread time, measured side by side on the
+// same candidates (seed 5; 6 000 at 55 and 60, 20 000 at 65, 68 and 74, 40 000 at 70 and 72;
+// 0.90 at 55, 0.47 at 60, 0.17 at 65, 0.075 at 68, 0.053 at 70, 0.043 at 72, 0.039 at 74).
 constexpr CostPoint kTableCost[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.73}, {40, 3.9},  {45, 41},
-    {50, 269},  {55, 487},  {60, 1138}, {65, 1318}, {70, 2520},
+    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.73}, {40, 3.9}, {45, 41}, {50, 269},
+    {55, 438},  {60, 535},  {65, 223},  {68, 108},  {70, 80},  {72, 59}, {74, 59},
 };
 
 // The cost of a candidate at `depth`, interpolated in the logarithm between measured depths and
