@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -17,7 +15,7 @@
 #include "optimal/ida_star.h"
 #include "optimal/reference_bfs.h"
 #include "optimal/sampler.h"
-#include "optimal/test_tables.h"
+#include "optimal/shared_inputs.h"
 
 namespace {
 
@@ -76,32 +74,12 @@ TEST_P(SearchBound, OnePassFindsASolutionExactlyWithinTheDistance) {
 
 INSTANTIATE_TEST_SUITE_P(Bounds, SearchBound, testing::Values(0, 1, 2), bound_name);
 
-struct KorfInstance {
-  std::string board;
-  int length;
-};
-
-std::vector<KorfInstance> korf_instances() {
-  std::vector<KorfInstance> list;
-  std::ifstream in(std::string(PUZZLES_TEST_DATA_DIR) + "/korf100.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    int number;
-    KorfInstance k;
-    fields >> number >> k.board >> k.length;
-    list.push_back(k);
-  }
-  return list;
-}
-
 // Korf's instances (41-66 moves), with their published lengths L: no solution of L - 2 moves
 // is ever reported, whatever the expansions allowed; with ten moves to spare the search finds
 // a solution for at least three in four within the expansions the candidate test allows.
 TEST(BoundedCostSearch, KorfInstancesWithinTheirLengthsOnly) {
   BoundedCostSearch search(&tables_of(PatternSplit::k663), DistanceTest::kDefaultExpansions);
-  const std::vector<KorfInstance> instances = korf_instances();
+  const std::vector<KorfInstance>& instances = korf_instances();
   ASSERT_EQ(instances.size(), 100u);
   int found = 0;
   for (const KorfInstance& k : instances) {

@@ -1,8 +1,10 @@
-#include "optimal/test_tables.h"
+#include "optimal/shared_inputs.h"
 
 #include <stdlib.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "optimal/pattern_source.h"
 
@@ -25,4 +27,21 @@ const PatternTables& tables_of(PatternSplit split) {
     tables = obtain_pattern_tables(request);
   }
   return *tables;
+}
+
+const std::vector<KorfInstance>& korf_instances() {
+  static const std::vector<KorfInstance> instances = [] {
+    std::vector<KorfInstance> list;
+    std::ifstream in(std::string(PUZZLES_TEST_DATA_DIR) + "/korf100.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream fields(line);
+      KorfInstance k;
+      fields >> k.number >> k.board >> k.length;
+      list.push_back(k);
+    }
+    return list;
+  }();
+  return instances;
 }
