@@ -104,15 +104,14 @@ const char* request_problem(const SampleOptions& o) {
   return nullptr;
 }
 
-// A duration for a progress line: seconds, minutes or hours.
-std::string duration_text(double seconds) {
-  char text[32];
-  if (seconds < 90)
-    std::snprintf(text, sizeof text, "%.0f s", seconds);
-  else if (seconds < 5400)
-    std::snprintf(text, sizeof text, "%.0f min", seconds / 60);
+// A duration as a clock shows it: m:ss, or h:mm:ss from an hour on.
+std::string clock_text(double seconds) {
+  const long s = std::lround(std::max(0.0, seconds));
+  char text[48];
+  if (s >= 3600)
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
   else
-    std::snprintf(text, sizeof text, "%.1f h", seconds / 3600);
+    std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
   return text;
 }
 
@@ -150,12 +149,11 @@ class Progress {
     constexpr double kPriorBoards = 4;
     const double share = (static_cast<double>(accepted) + kPriorBoards) /
                          (static_cast<double>(tried) + kPriorBoards / prior_);
-    std::string time = "in " + duration_text(seconds);
+    std::string time = "in " + clock_text(seconds);
     if (!final) {
-      time = rate > 0
-                 ? "about " + duration_text(static_cast<double>(wanted_ - shown) / share / rate) +
-                       " left"
-                 : "";
+      time = rate > 0 ? "about " + clock_text(static_cast<double>(wanted_ - shown) / share / rate) +
+                            " left"
+                      : "";
     }
     std::fprintf(stderr, "\rsample: %llu of %llu boards, %llu candidates, %.0f candidates/s, %s   ",
                  static_cast<unsigned long long>(shown), static_cast<unsigned long long>(wanted_),
