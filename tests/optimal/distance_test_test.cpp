@@ -114,27 +114,27 @@ TEST_P(QuickTestBound, AtTheBreadthFirstDistanceOnly) {
 INSTANTIATE_TEST_SUITE_P(Bounds, QuickTestBound, testing::Values(0, 1, 2), bound_name);
 
 // The answer of the candidate test is is_at_distance's on every candidate, at distances past
-// the median where the quick search does the most (the candidates at D, and the many nearer,
-// among them), and before it.
+// the median where the quick search does the most (the many candidates nearer than D, and
+// those at D) and before it: the first candidates of a seed, and on until one is at D.
 TEST(DistanceTest, SameAnswersAsIsAtDistance) {
   const PatternTables& tables = tables_of(PatternSplit::k663);
 #ifdef PUZZLES_SANITIZED
-  constexpr uint64_t kCandidates = 16;  // ten times slower there
+  constexpr uint64_t kCandidates = 12;  // ten times slower there
 #else
   constexpr uint64_t kCandidates = 60;
 #endif
   for (const int depth : {50, 54, 56}) {
     DistanceTest test(&tables);
     int at = 0;
-    for (uint64_t n = 0; n < kCandidates; ++n) {
+    uint64_t n = 0;
+    for (; n < kCandidates || at == 0; ++n) {
       const PackedBoard board = candidate_board(41, n);
       const bool exact = is_at_distance(board, depth, nullptr, &tables);
       ASSERT_EQ(test.at_distance(board, depth), exact) << text(board) << " at " << depth;
       at += exact;
     }
-    EXPECT_GT(at, 0) << depth;
     const DistanceTestCounts& counts = test.counts();
-    EXPECT_EQ(counts.tested, kCandidates);
+    EXPECT_EQ(counts.tested, n);
     if (depth > 53) {
       EXPECT_GT(counts.quick, 0u) << depth;
       EXPECT_LT(counts.quick + counts.passes, counts.tested);  // the other parity: neither
