@@ -13,8 +13,8 @@
 // Memory: what the process holds when it plans (code, libraries, TBB; read from
 // /proc/self/status), plus the work's own share, plus each worker thread. The share of the
 // breadth-first search is the layer model of layers/exact_cost.h less its fixed part; that of a
-// sample by rejection is its kept boards, the set that keeps them distinct, its largest round
-// of candidates and each thread's searches (optimal/sampler.h). A worker thread is counted in use at what it was
+// sample by rejection is its kept boards, the set that keeps them distinct and its largest
+// round of candidates (optimal/sampler.h). A worker thread is counted in use at what it was
 // measured to touch (kLayerThreadBytes, kSampleThreadBytes) and in address space and data at its
 // whole stack (cli/thread_limits.h). The threads counted are those that start: at most one per
 // core, for the search (TBB's own arena) and the sampler (its arena) alike. The figures are
@@ -44,7 +44,7 @@ inline constexpr int kDeepestLayerSample = 30;
 // Memory one worker thread was measured to touch (resident), at most: the search's threads
 // keep freed pieces of buckets in their malloc arenas (0.3-0.45 MB a thread at depth 24, next to
 // nothing at 12; counted as 1/256 of the search's share, up to this figure), the sampler's
-// threads allocate nothing else (30-50 KB a thread).
+// threads allocate nothing else (30-50 KB a thread; their searches are in the share).
 inline constexpr uint64_t kLayerThreadBytes = uint64_t{256} << 10;
 inline constexpr uint64_t kSampleThreadBytes = uint64_t{48} << 10;
 
