@@ -61,7 +61,8 @@ uint64_t search_share(int depth, uint64_t sample, int threads) {
 // set that keeps them distinct), the largest round's candidate slots (8 bytes each; a round is
 // sized by optimal/sampler.cpp from the boards still missing over the share accepted, plus 64
 // a thread, between 1 Ki and 4 Mi; a later round, sized from the share measured so far, is
-// taken to be at most twice the first), and the text of the records.
+// taken to be at most twice the first), each thread's searches (sample_search_bytes) and the
+// text of the records.
 uint64_t rejection_share(int depth, uint64_t count, int threads) {
   constexpr double kMinRound = 1024;
   constexpr double kMaxRound = 4194304;
@@ -70,7 +71,8 @@ uint64_t rejection_share(int depth, uint64_t count, int threads) {
   const double first =
       std::clamp(static_cast<double>(count) * 1.1 / share + 64.0 * threads, kMinRound, kMaxRound);
   const uint64_t round = static_cast<uint64_t>(std::min(2 * first, kMaxRound));
-  return sat_add(sat_add(sat_mul(count, 72), sat_mul(round, 8)), text_share(depth, count));
+  return sat_add(sat_add(sat_add(sat_mul(count, 72), sat_mul(round, 8)), text_share(depth, count)),
+                 sat_mul(static_cast<uint64_t>(threads), sample_search_bytes(depth)));
 }
 
 // Wall time of the breadth-first search on `threads` threads. layers::search_seconds stays the

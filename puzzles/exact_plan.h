@@ -48,7 +48,7 @@ inline constexpr int kDeepestLayerSample = 30;
 // Memory one worker thread was measured to touch (resident), at most: the search's threads
 // keep freed pieces of buckets in their malloc arenas (0.3-0.45 MB a thread at depth 24, next to
 // nothing at 12; counted as 1/256 of the search's share, up to this figure), the sampler's
-// threads allocate nothing (30-50 KB a thread).
+// threads allocate nothing else (30-50 KB a thread; their searches are in the share).
 inline constexpr uint64_t kLayerThreadBytes = uint64_t{256} << 10;
 inline constexpr uint64_t kSampleThreadBytes = uint64_t{48} << 10;
 

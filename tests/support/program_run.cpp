@@ -105,3 +105,14 @@ std::vector<std::string> batch_records(const std::string& content) {
   }
   return records;
 }
+
+long cpu_ticks(pid_t pid) {
+  std::string stat = file_content("/proc/" + std::to_string(pid) + "/stat");
+  const size_t end = stat.rfind(')');
+  if (end == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(end + 2));
+  std::string field;
+  for (int i = 3; i <= 14 && fields >> field; ++i) {
+  }
+  return std::atol(field.c_str());
+}

@@ -1,6 +1,8 @@
 // Runs the real programs as a user would without a terminal: input piped in, output captured.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,3 +45,7 @@ std::vector<std::string> lines_of(const std::string& text);
 
 // The lines "vask BOARD Level_N" of a batch file's content, in file order.
 std::vector<std::string> batch_records(const std::string& content);
+
+// The user time of process `pid` so far, in clock ticks (field 14 of /proc/PID/stat; 0 when it
+// cannot be read).
+long cpu_ticks(pid_t pid);
