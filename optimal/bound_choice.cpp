@@ -22,6 +22,13 @@ double saturated_nodes(double nodes) {
   return std::min(nodes, 1.8e19);
 }
 
+// The strength of the strongest split kept and no stronger than `strongest`; 0 when none is.
+int strongest_kept(const KeptSplits& kept, const Bound& strongest) {
+  for (int s = bound_strength(strongest); s >= 1; --s)
+    if (kept[static_cast<size_t>(s)]) return s;
+  return 0;
+}
+
 }  // namespace
 
 int bound_strength(const Bound& bound) {
@@ -81,11 +88,12 @@ BoundChoice bound_repaid(const JobWork& work, const KeptSplits& kept, int thread
                          const Bound& strongest) {
   BoundChoice best;
   double best_total = std::numeric_limits<double>::infinity();
-  for (int s = 0; s <= bound_strength(strongest); ++s) {
+  const int floor = strongest_kept(kept, strongest);
+  for (int s = floor; s <= bound_strength(strongest); ++s) {
     const Bound bound = bound_of_strength(s);
     const double get = bound_get_seconds(bound, kept, threads);
     const double total = get + work[static_cast<size_t>(s)];
-    if (s == 0 || total <= best_total) {
+    if (s == floor || total <= best_total) {
       best_total = total;
       best = BoundChoice{bound, !kept[static_cast<size_t>(s)], get, work[static_cast<size_t>(s)]};
     }
@@ -95,12 +103,18 @@ BoundChoice bound_repaid(const JobWork& work, const KeptSplits& kept, int thread
 
 std::vector<BoundStep> bound_ladder(const KeptSplits& kept, int threads, int solvers,
                                     const Bound& strongest) {
-  std::vector<BoundStep> ladder{BoundStep{std::nullopt, false, 0, 0}};
-  // From the strongest down, a step stays when it is cheaper to get than every stronger one
-  // that stayed: then, read upwards, each step is stronger and dearer than those below it.
+  // The first step: the strongest split kept, loaded before the first board, else the plain
+  // bound.
+  const int floor = strongest_kept(kept, strongest);
+  const Bound first = bound_of_strength(floor);
+  std::vector<BoundStep> ladder{
+      BoundStep{first, false, bound_get_seconds(first, kept, threads), 0}};
+  // From the strongest down to the first, a step stays when it is cheaper to get than every
+  // stronger one that stayed: then, read upwards, each step is stronger and dearer than those
+  // below it.
   std::vector<BoundStep> above;
   double cheapest = std::numeric_limits<double>::infinity();
-  for (int s = bound_strength(strongest); s >= 1; --s) {
+  for (int s = bound_strength(strongest); s > floor; --s) {
     const Bound bound = bound_of_strength(s);
     const double get = bound_get_seconds(bound, kept, threads);
     if (get >= cheapest) continue;

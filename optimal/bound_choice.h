@@ -1,5 +1,7 @@
 // Which lower bound a job of the optimal solver stands on. A job is one board, a batch of boards
-// or a sample at a distance; its bound is the strongest whose cost of getting it the job repays.
+// or a sample at a distance; its bound is the strongest whose cost of getting it the job repays,
+// and never weaker than the strongest tables already kept: those cost only their load (a tenth
+// of a second or so), so every job uses them.
 //
 // The bounds, weakest first: the plain bound (Manhattan distance and linear conflicts), the
 // 5-5-5, the 6-6-3 and the 7-8 pattern tables (optimal/pattern_tables.h). A stronger bound
@@ -8,13 +10,14 @@
 // build (table_build_seconds of optimal/pattern_source.h: a fraction of a second for 5-5-5 and
 // 6-6-3, tens of seconds to minutes for 7-8). Two forms of the choice:
 //  - bound_repaid, for a job whose work under each bound is estimated before it starts (a sample,
-//    from the sampler's cost model): the bound of least time, getting it included.
+//    from the sampler's cost model): the bound of least time, getting it included, among those
+//    no weaker than the strongest kept.
 //  - bound_ladder, for a job whose work is not known before it is solved (boards): the steps it
-//    climbs. It starts on the plain bound and takes the next step once the work spent on the one
-//    it stands on has cost as much as getting the next one would (so no job spends much more than
-//    twice what the best step, known in advance, would have cost it, getting it included). The
-//    budgets are node counts at fixed node rates, so which step a board ends on depends on the
-//    board, the tables kept and the threads, never on the machine's load.
+//    climbs. It starts on the strongest tables kept (else the plain bound) and takes the next step
+//    once the work spent on the one it stands on has cost as much as getting the next one would (so
+//    no job spends much more than twice what the best step, known in advance, would have cost it,
+//    getting it included). The budgets are node counts at fixed node rates, so which step a board
+//    ends on depends on the board, the tables kept and the threads, never on the machine's load.
 // Both take `strongest`, a bound never to exceed (e.g. the strongest the memory limits allow):
 // the choice is then the same as with that bound as the strongest there is.
 //
@@ -70,8 +73,8 @@ struct BoundChoice {
   double work_seconds = 0;  // the job's work under them (from the JobWork)
 };
 
-// The bound of least get_seconds + work_seconds among those no stronger than `strongest`, the
-// stronger on a tie.
+// The bound of least get_seconds + work_seconds among those no stronger than `strongest` and no
+// weaker than the strongest split `kept` within it, the stronger on a tie.
 BoundChoice bound_repaid(const JobWork& work, const KeptSplits& kept, int threads,
                          const Bound& strongest = PatternSplit::k78);
 
@@ -85,9 +88,10 @@ struct BoundStep {
 };
 
 // The steps of a job solved on `solvers` threads at once whose builds run on `threads` threads,
-// from the plain bound up to the strongest no stronger than `strongest`. A step is on the
+// from the strongest split `kept` within `strongest` (its get_seconds the load; the plain bound
+// when none is kept) up to the strongest no stronger than `strongest`. A step is on the
 // ladder only when it is stronger than every step below it and dearer to get than each of them
-// (a kept 7-8 split, cheaper to load than the 6-6-3 tables are to build, leaves those out). The
+// (with 6-6-3 kept and 7-8 not, the ladder is 6-6-3, then 7-8 built). The
 // budget of a step is the next step's get_seconds at this step's node rate, times `solvers`
 // (work spread over the job's threads costs its wall time once); a single solve may spend
 // step_solve_budget of it.

@@ -33,6 +33,12 @@ BoundLadder::BoundLadder(std::vector<BoundStep> steps, const TableRequest& reque
     due_[i] = false;
   }
   top_ = steps_.size() - 1;
+  // A first step of tables (those kept) is had before the first solve.
+  if (steps_[0].bound) {
+    TableRequest first = request_;
+    first.split = *steps_[0].bound;
+    tables_[0] = obtain_pattern_tables(first);
+  }
 }
 
 BoundLadder::~BoundLadder() {

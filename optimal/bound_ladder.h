@@ -1,5 +1,6 @@
 // Boards solved on a bound ladder (optimal/bound_choice.h): a job of boards whose work is not
-// known before they are solved starts on the plain bound and climbs a step, getting that step's
+// known before they are solved starts on the strongest tables kept (else the plain bound) and
+// climbs a step, getting that step's
 // tables (optimal/pattern_source.h), once the work spent on the step it stands on has cost as
 // much as the next step's getting would. A ladder of one step is a job on a bound given in
 // advance (--tables).
@@ -44,9 +45,9 @@ class BoundLadder {
  public:
   // A ladder of the one bound of `tables` (null: the plain bound), had already.
   explicit BoundLadder(std::unique_ptr<const PatternTables> tables);
-  // The ladder `steps` (bound_ladder: the first the plain bound), each step's tables obtained
-  // as `request` says (its folder, program and progress; its split is the step's) when the job
-  // climbs to it.
+  // The ladder `steps` (bound_ladder), each step's tables obtained as `request` says (its
+  // folder, program and progress; its split is the step's): the first step's now (a load of
+  // tables kept; nothing for the plain bound), each other's when the job climbs to it.
   BoundLadder(std::vector<BoundStep> steps, const TableRequest& request);
   // Waits for a climb started ahead; a caller that has its answers while one is under way
   // (climbing) ends the process instead.

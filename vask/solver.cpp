@@ -202,8 +202,15 @@ std::unique_ptr<BoundLadder> ladder_for(const VaskOptions& options, int threads,
   request.progress = build_progress && !options.quiet;
   request.program = "vask";
   const int cores = tbb::info::default_concurrency();
-  return std::make_unique<BoundLadder>(
-      bound_ladder(kept_splits(table_folder(tables)), threads, std::min(solvers, cores)), request);
+  // The first step's tables are loaded here (rebuilt, when damaged, on the threads of -j).
+  std::unique_ptr<BoundLadder> ladder;
+  tbb::task_arena arena(threads);
+  arena.execute([&] {
+    ladder = std::make_unique<BoundLadder>(
+        bound_ladder(kept_splits(table_folder(tables)), threads, std::min(solvers, cores)),
+        request);
+  });
+  return ladder;
 }
 
 // The program once its options are read.

@@ -39,10 +39,13 @@ TEST(BoundLadder, StepsAreStrongerAndDearerUpwardsWithTheirBudgets) {
   };
   const Case cases[] = {
       {"nothing kept", kNothingKept, PatternSplit::k78, {0, 1, 2, 3}},
-      {"all kept", kAllKept, PatternSplit::k78, {0, 1, 2, 3}},
-      // The 7-8 tables load faster than the 6-6-3 ones build on one thread: those are left out.
-      {"7-8 and 5-5-5 kept", {true, true, false, true}, PatternSplit::k78, {0, 1, 3}},
+      // Kept tables are the first step: nothing weaker is ever stood on.
+      {"all kept", kAllKept, PatternSplit::k78, {3}},
+      {"7-8 and 5-5-5 kept", {true, true, false, true}, PatternSplit::k78, {3}},
+      {"5-5-5 kept", {true, true, false, false}, PatternSplit::k78, {1, 2, 3}},
+      {"6-6-3 kept, 7-8 built", {true, false, true, false}, PatternSplit::k78, {2, 3}},
       {"at most 6-6-3", kNothingKept, PatternSplit::k663, {0, 1, 2}},
+      {"at most 6-6-3, all kept", kAllKept, PatternSplit::k663, {2}},
       {"the plain bound only", kAllKept, std::nullopt, {0}},
   };
   for (const Case& c : cases) {
@@ -88,9 +91,19 @@ TEST(BoundRepaid, TheLeastTimeGettingIncluded) {
   const Case cases[] = {
       {"an easy job stays on the plain bound",
        {1e-6, 1e-6, 1e-6, 1e-6},
-       kAllKept,
+       kNothingKept,
        PatternSplit::k78,
        std::nullopt},
+      {"kept tables serve even an easy job",
+       {1e-6, 1e-6, 1e-6, 1e-6},
+       kAllKept,
+       PatternSplit::k78,
+       PatternSplit::k78},
+      {"nothing weaker than the tables kept",
+       {1e-6, 1e-6, 1e-6, 1e-6},
+       {true, false, true, false},
+       PatternSplit::k78,
+       PatternSplit::k663},
       {"kept tables serve a job that takes longer than their load",
        {10, 5, 2, 0.5},
        kAllKept,
