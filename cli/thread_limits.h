@@ -1,12 +1,12 @@
 // Worker threads under the process's memory limits, and an orderly end when one cannot start.
 //
 // A worker thread takes little memory in use (tens of KB to a few hundred) but a whole stack of
-// address space and data (TBB's 4 MiB, counted by RLIMIT_AS and RLIMIT_DATA), and glibc gives
-// each thread that allocates an arena of 64 MiB of address space. Under an address-space limit
-// those reservations, not the memory in use, run out first, and a thread that cannot start
-// inside TBB's pool ends the process through std::terminate. The functions here size the
-// threads to the limits before the work and turn a failure that still happens into the
-// out-of-memory end (status 3) instead of SIGABRT.
+// address space and data (4 MiB, counted by RLIMIT_AS and RLIMIT_DATA), and glibc gives each
+// thread that allocates an arena of 64 MiB of address space. Under an address-space limit those
+// reservations, not the memory in use, run out first. The functions here size the threads to
+// the limits before the work (the threads themselves start up front, cli/thread_team.h), and
+// turn a failure that still escapes where no caller can catch it into the out-of-memory end
+// (status 3) instead of SIGABRT.
 //
 // Nothing here fails.
 #pragma once
@@ -16,7 +16,8 @@
 #include <string>
 
 // Address space and data one worker thread takes when the threads share their malloc arenas:
-// TBB's 4 MiB stack, its guard page and thread-local data (measured 4.4 MB a thread).
+// its 4 MiB stack, the guard page and TBB's data for a thread in an arena (measured 4.2-4.4 MB a
+// thread).
 inline constexpr uint64_t kThreadReservedBytes = uint64_t{5} << 20;
 
 // Under an address-space or a data limit, makes every thread share one malloc arena (M_ARENA_MAX

@@ -252,7 +252,13 @@ SampleResult sample_at_distance(const SampleOptions& options) {
   Progress progress(options.progress, options.count);
   std::atomic<uint64_t> tried{0};
   std::atomic<uint64_t> accepted{0};
-  tbb::task_arena arena(options.threads);
+  // On the caller's arena when it has the threads asked for (a run's team of threads, started
+  // before the work, cli/thread_team.h); else on an arena of that many of TBB's own.
+  std::optional<tbb::task_arena> arena;
+  if (tbb::this_task_arena::max_concurrency() == options.threads)
+    arena.emplace(tbb::task_arena::attach());
+  else
+    arena.emplace(options.threads);
 
   // The share of candidates accepted: the published one until the sample has its own figure.
   const double prior =
@@ -268,7 +274,7 @@ SampleResult sample_at_distance(const SampleOptions& options) {
     const uint64_t round = static_cast<uint64_t>(std::clamp(wanted, 1024.0, 4194304.0));
     found.assign(round, 0);  // 0 is no board: it has sixteen blanks
     const uint64_t used =
-        run_round(options, first, missing, &found, &progress, &tried, &accepted, &arena);
+        run_round(options, first, missing, &found, &progress, &tried, &accepted, &*arena);
     for (uint64_t i = 0; i < used && result.boards.size() < options.count; ++i) {
       if (found[i] == 0) continue;
       ++result.accepted;

@@ -1,7 +1,6 @@
 #include "puzzles/exact_run.h"
 
 #include <malloc.h>
-#include <tbb/global_control.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +18,7 @@
 #include "cli/output_format.h"
 #include "cli/table_options.h"
 #include "cli/thread_limits.h"
+#include "cli/thread_team.h"
 #include "engine/exit_status.h"
 #include "engine/layer_counts.h"
 #include "engine/memory_probe.h"
@@ -224,21 +224,28 @@ int run_exact(const PuzzlesOptions& options) {
   stop_in_order_when_threads_fail("puzzles: memory ran out while " + std::string(doing) +
                                       " layer " + std::to_string(depth) + ": ",
                                   "; " + left, false);
-  tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
-                            static_cast<size_t>(plan.threads));
 
   const auto start = std::chrono::steady_clock::now();
   try {
-    if (plan.by_rejection) {
-      const std::unique_ptr<const PatternTables> tables =
-          plan.with_tables ? tables_for_run(options.tables, "puzzles", plan.threads, options.quiet)
-                           : nullptr;
-      SampleOptions request{depth, options.sample, seed, plan.threads, progress};
-      request.tables = tables.get();
-      output.write(sample_at_distance(request).boards);
-    } else {
-      stream_layer(depth, options.sample, seed, progress, start, &output);
-    }
+    // The threads start before the work, while the run's memory is small, and none starts
+    // during it; where fewer start than planned, the run goes on with those (its bytes do not
+    // depend on them).
+    ThreadTeam team(plan.threads);
+    if (team.size() < plan.threads && !options.quiet)
+      std::fprintf(stderr, "puzzles: %d of %d threads could be started (%s); going on with %d\n",
+                   team.size(), plan.threads, std::strerror(team.start_error()), team.size());
+    team.run([&] {
+      if (plan.by_rejection) {
+        const std::unique_ptr<const PatternTables> tables =
+            plan.with_tables ? tables_for_run(options.tables, "puzzles", team.size(), options.quiet)
+                             : nullptr;
+        SampleOptions request{depth, options.sample, seed, team.size(), progress};
+        request.tables = tables.get();
+        output.write(sample_at_distance(request).boards);
+      } else {
+        stream_layer(depth, options.sample, seed, progress, start, &output);
+      }
+    });
   } catch (const std::bad_alloc&) {
     output.abort();
     std::fprintf(stderr, "puzzles: memory ran out while %s layer %d; %s\n", doing, depth,
@@ -250,8 +257,9 @@ int run_exact(const PuzzlesOptions& options) {
                  std::strerror(e.error), left.c_str());
     return kExitFileError;
   } catch (const std::exception& e) {
-    // A thread that could not start where TBB passes the failure on rather than ending the
-    // process (which stop_in_order_when_threads_fail then handles): memory running out too.
+    // A thread of the work's own (a progress line's) that could not start and was not done
+    // without: memory running out too. (The team's threads start before the work, and TBB
+    // starts none for it.)
     if (!is_thread_start_failure(e)) throw;
     output.abort();
     std::fprintf(stderr,

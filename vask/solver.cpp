@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 #include <tbb/info.h>
-#include <tbb/task_arena.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "cli/stdout_error.h"
 #include "cli/table_options.h"
 #include "cli/thread_limits.h"
+#include "cli/thread_team.h"
 #include "cli/usage_error.h"
 #include "console/memory_stop.h"
 #include "engine/board.h"
@@ -149,8 +149,9 @@ bool names_a_board(const std::vector<std::string>& args) {
 int build_tables(const VaskOptions& options) {
   TableOptions choice = options.tables;
   choice.use = true;
-  const std::unique_ptr<const PatternTables> tables =
-      tables_for_run(choice, "vask", tbb::info::default_concurrency(), options.quiet);
+  ThreadTeam team(tbb::info::default_concurrency());
+  std::unique_ptr<const PatternTables> tables;
+  team.run([&] { tables = tables_for_run(choice, "vask", team.size(), options.quiet); });
   if (tables == nullptr || tables->split != choice.split) return kExitOutOfMemory;
   TableRequest request;
   request.dir = choice.dir;
@@ -181,8 +182,8 @@ int run_with_options(const VaskOptions& options) {
   // a build keeps to the threads of -j.
   std::unique_ptr<const PatternTables> tables;
   auto get_tables = [&] {
-    tbb::task_arena arena(threads);
-    arena.execute([&] { tables = tables_for_run(options.tables, "vask", threads, options.quiet); });
+    ThreadTeam team(threads);
+    team.run([&] { tables = tables_for_run(options.tables, "vask", team.size(), options.quiet); });
   };
   if (args.empty() || !names_a_board(args)) {
     BatchInputs inputs(args);
