@@ -15,6 +15,7 @@
 #include "batch/replace_file.h"
 #include "engine/exit_status.h"
 #include "engine/memory_probe.h"
+#include "optimal/pattern_source.h"
 
 namespace {
 
@@ -89,6 +90,21 @@ int threads_within_limits(int wanted, uint64_t other_bytes) {
   const uint64_t workers = for_threads / kThreadReservedBytes;
   const uint64_t fit = workers + 1;
   return fit < static_cast<uint64_t>(wanted) ? static_cast<int>(fit) : wanted;
+}
+
+int threads_beside_tables(int wanted, const TableOptions& tables) {
+  if (!tables.use) return 1;
+  TableRequest folder;
+  folder.dir = tables.dir;
+  TableFitRequest request = table_fit_request(tables.split, table_dir(folder));
+  request.threads = std::max(1, wanted);
+  request.may_lower_threads = true;
+  // A thread of a build touches next to nothing of its own; its stack is reserved whole.
+  request.per_thread =
+      TableNeed{false, uint64_t{64} << 10, kThreadReservedBytes, kThreadReservedBytes};
+  request.room = room_left(TableNeed{});
+  const TableFit fit = strongest_table_fit(request);
+  return fit.fits ? fit.threads : 1;
 }
 
 bool is_thread_start_failure(const std::exception& error) {

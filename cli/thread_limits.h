@@ -15,6 +15,8 @@
 #include <exception>
 #include <string>
 
+#include "cli/table_options.h"
+
 // Address space and data one worker thread takes when the threads share their malloc arenas:
 // its 4 MiB stack, the guard page and TBB's data for a thread in an arena (measured 4.2-4.4 MB a
 // thread).
@@ -29,6 +31,11 @@ bool share_arenas_under_address_limit();
 // more of other memory within what RLIMIT_AS and RLIMIT_DATA leave (engine/memory_probe.h). The
 // calling thread needs no reservation of its own.
 int threads_within_limits(int wanted, uint64_t other_bytes);
+
+// The most threads, at most `wanted` and at least 1, that fit beside the strongest pattern
+// tables from those of `tables` down whose load or build fits what the process's memory and
+// limits leave (optimal/table_fit.h): the team that gets the tables. 1 for --tables none.
+int threads_beside_tables(int wanted, const TableOptions& tables);
 
 // True for an exception that says a thread could not be started: std::system_error with EAGAIN
 // or ENOMEM (std::thread), or TBB's std::runtime_error "pthread_create has failed: ...".

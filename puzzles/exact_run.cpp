@@ -26,6 +26,7 @@
 #include "layers/layer_sampler.h"
 #include "layers/layer_search.h"
 #include "layers/record_text.h"
+#include "optimal/pattern_source.h"
 #include "optimal/pattern_tables.h"
 #include "optimal/sampler.h"
 #include "puzzles/exact_plan.h"
@@ -215,6 +216,13 @@ int run_exact(const PuzzlesOptions& options) {
     }
   }
   if (progress) std::fprintf(stderr, "puzzles: %s\n", plan_line(plan).c_str());
+  // Tables weaker than --tables, or none, where those asked for do not fit the limits.
+  if (plan.tables_wanted && (!plan.with_tables || plan.table_split != options.tables.split)) {
+    const std::optional<PatternSplit> used =
+        plan.with_tables ? std::optional<PatternSplit>(plan.table_split) : std::nullopt;
+    std::fprintf(stderr, "puzzles: %s\n",
+                 step_down_line(options.tables.split, used, plan.table_room).c_str());
+  }
   // What a failure leaves: a file is kept as it was; what is written in place may hold some
   // records.
   const std::string left = output.in_place()
@@ -236,8 +244,10 @@ int run_exact(const PuzzlesOptions& options) {
                    team.size(), plan.threads, std::strerror(team.start_error()), team.size());
     team.run([&] {
       if (plan.by_rejection) {
+        TableOptions fitting = options.tables;
+        fitting.split = plan.table_split;
         const std::unique_ptr<const PatternTables> tables =
-            plan.with_tables ? tables_for_run(options.tables, "puzzles", team.size(), options.quiet)
+            plan.with_tables ? tables_for_run(fitting, "puzzles", team.size(), options.quiet)
                              : nullptr;
         SampleOptions request{depth, options.sample, seed, team.size(), progress};
         request.tables = tables.get();

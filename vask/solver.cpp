@@ -149,7 +149,7 @@ bool names_a_board(const std::vector<std::string>& args) {
 int build_tables(const VaskOptions& options) {
   TableOptions choice = options.tables;
   choice.use = true;
-  ThreadTeam team(tbb::info::default_concurrency());
+  ThreadTeam team(threads_beside_tables(tbb::info::default_concurrency(), choice));
   std::unique_ptr<const PatternTables> tables;
   team.run([&] { tables = tables_for_run(choice, "vask", team.size(), options.quiet); });
   if (tables == nullptr || tables->split != choice.split) return kExitOutOfMemory;
@@ -182,7 +182,8 @@ int run_with_options(const VaskOptions& options) {
   // a build keeps to the threads of -j.
   std::unique_ptr<const PatternTables> tables;
   auto get_tables = [&] {
-    ThreadTeam team(threads);
+    // As many of the threads as fit beside the tables that fit.
+    ThreadTeam team(threads_beside_tables(threads, options.tables));
     team.run([&] { tables = tables_for_run(options.tables, "vask", team.size(), options.quiet); });
   };
   if (args.empty() || !names_a_board(args)) {

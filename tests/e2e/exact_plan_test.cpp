@@ -118,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                   150 * kMB,
                   0},
         LimitCase{"LayerOnOneThreadFits", {"--exact", "20", "-j", "1"}, 60 * kMB, 0},
-        LimitCase{"LayerDoesNotFit", {"--exact", "22"}, 40 * kMB, 6},
+        // Layer 22 takes some 30 MB of data on one thread.
+        LimitCase{"LayerDoesNotFit", {"--exact", "22"}, 25 * kMB, 6},
         // -j past the cores starts one thread a core, so the stacks of the rest count for
         // nothing.
         LimitCase{"ThreadsPastTheCoresDoNotCount",
