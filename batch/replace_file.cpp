@@ -320,6 +320,16 @@ int name_new_file(ReplaceFile* file) {
   return EEXIST;
 }
 
+// Puts the new file's content on the disk: 0 or the errno of the fsync (or of the test hook,
+// replace_file_sync_error, which stands in for a failing one once).
+int sync_new_file(const ReplaceFile* file) {
+  if (const int error = replace_file_sync_error; error != 0) {
+    replace_file_sync_error = 0;
+    return error;
+  }
+  return fsync(file->fd) == 0 ? 0 : errno;
+}
+
 // Flushes the folder of file->target to the disk, so that the rename survives a crash. The
 // replacement is done by then whatever happens here, so a folder that cannot be synced changes
 // nothing.
@@ -401,9 +411,7 @@ int replace_file_commit(ReplaceFile* file) {
   }
   // The content first, then a name: an unnamed file is linked into the folder only once its
   // data is on the disk.
-  int error = replace_file_sync_error;
-  replace_file_sync_error = 0;
-  if (error == 0 && fsync(file->fd) != 0) error = errno;
+  int error = sync_new_file(file);
   if (error == 0 && file->unnamed) error = name_new_file(file);
   const int fd = file->fd;
   file->fd = -1;
