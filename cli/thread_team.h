@@ -6,8 +6,9 @@
 // threads) ends the process from inside TBB's pool, or leaves a thread of the process waiting
 // for ever. A team starts its helper threads itself, up front, while the run's memory is still
 // small, and goes on with as many as started, at least the calling thread. Work run on the team
-// spreads its tasks over those threads only: the team's task arena keeps every slot for them
-// and none for TBB's own workers, so TBB starts no thread for it at any time. What the work
+// spreads its tasks over those threads only: the team's task arena, made once they have
+// started, has a slot for each of them and none for TBB's own workers, so TBB starts no thread
+// for it at any time, and this_task_arena::max_concurrency() inside it is size(). What the work
 // computes must not depend on the number of its threads (fewer only make it slower).
 //
 // Invariants: 1 <= size() <= wanted(); from their start until the team ends, the helpers wait
@@ -21,8 +22,10 @@
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -57,18 +60,24 @@ class ThreadTeam {
   }
 
  private:
-  // One helper: its thread waits on `group` (and takes the arena's tasks meanwhile) until
-  // `hold`, a task of the group that is never run, is let go.
+  // One helper: once the arena is made, its thread waits on `group` (and takes the arena's
+  // tasks meanwhile) until `hold`, a task of the group that is never run, is let go.
   struct Helper {
-    tbb::task_arena* arena = nullptr;
+    ThreadTeam* team = nullptr;
     tbb::task_group group;
     tbb::task_handle hold;
     pthread_t thread{};
   };
   static void* helper_main(void* helper);
+  // Lets the helpers into the arena (`open`) or away without it, and waits for those let away.
+  void open_gate(bool open);
 
   int wanted_;
   int start_error_ = 0;
+  // Made once the helpers have started, with a slot for each thread that did.
   tbb::task_arena arena_;
   std::vector<std::unique_ptr<Helper>> helpers_;
+  std::mutex gate_mutex_;
+  std::condition_variable gate_;
+  int gate_state_ = 0;  // 0 closed, 1 open, -1 no arena: the helpers end at once
 };

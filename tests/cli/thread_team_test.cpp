@@ -90,8 +90,15 @@ TEST(ThreadTeam, OneThreadWorksAlone) {
   if (team.size() >= 8) _exit(21);
   if (team.start_error() != EAGAIN && team.start_error() != ENOMEM) _exit(22);
   uint64_t sum = 0;
-  team.run([&] { sum = spread_sum(1000000); });
+  int concurrency = 0;
+  team.run([&] {
+    sum = spread_sum(1000000);
+    concurrency = tbb::this_task_arena::max_concurrency();
+  });
   if (sum != uint64_t{999999} * 1000000 / 2) _exit(23);
+  // The arena is as wide as the team that started, so that work sized by it (a sampler asked
+  // for the team's threads) runs on it.
+  if (concurrency != team.size()) _exit(24);
   std::fprintf(stderr, "%d of 8\n", team.size());
   _exit(0);
 }
