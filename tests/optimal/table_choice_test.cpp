@@ -81,21 +81,28 @@ std::optional<PatternSplit> fitting(PatternSplit asked, const std::string& dir,
 }
 
 TEST(TableFit, NeedIsALoadWhenKeptAndABuildOtherwise) {
-  const char* kept_dir = std::getenv("PUZZLES_TEST_TABLE_DIR");
-  if (kept_dir == nullptr) GTEST_SKIP() << "needs the test tables' folder (run through CTest)";
+  const std::string kept = new_temp_dir();
   const std::string empty = new_temp_dir();
-  // The test tables' folder holds the 6-6-3 and 5-5-5 tables (made before the tests).
-  const TableNeed load = table_need(PatternSplit::k663, kept_dir);
-  const TableNeed build = table_need(PatternSplit::k663, empty);
+  TableRequest request;
+  request.split = PatternSplit::k555;
+  request.dir = kept;
+  request.program = "test";
+  testing::internal::CaptureStderr();
+  ASSERT_NE(obtain_pattern_tables(request), nullptr);
+  testing::internal::GetCapturedStderr();
+  const TableNeed load = table_need(PatternSplit::k555, kept);
+  const TableNeed build = table_need(PatternSplit::k555, empty);
   EXPECT_TRUE(load.kept);
   EXPECT_FALSE(build.kept);
-  EXPECT_EQ(load.memory, table_bytes(PatternSplit::k663));
-  EXPECT_EQ(build.memory, table_build_bytes(PatternSplit::k663));
+  EXPECT_EQ(load.memory, table_bytes(PatternSplit::k555));
+  EXPECT_EQ(build.memory, table_build_bytes(PatternSplit::k555));
   EXPECT_GE(build.data, build.memory);
   EXPECT_GE(build.address, build.memory);
   EXPECT_FALSE(table_need(PatternSplit::k78, "").kept);
-  const TableFitRequest request = table_fit_request(PatternSplit::k78, empty);
-  EXPECT_EQ(request.needs[static_cast<size_t>(PatternSplit::k663)].memory, build.memory);
+  const TableFitRequest fit = table_fit_request(PatternSplit::k78, kept);
+  EXPECT_EQ(fit.needs[static_cast<size_t>(PatternSplit::k555)].memory, load.memory);
+  EXPECT_EQ(fit.needs[static_cast<size_t>(PatternSplit::k663)].memory,
+            table_build_bytes(PatternSplit::k663));
 }
 
 TEST(TableFit, StrongestSplitThatFitsFromTheOneAskedDown) {
