@@ -55,12 +55,11 @@ struct Share {
 // of the last layer, or the sample); each thread past the first adds its own scratch.
 //
 // Measured on the compact layers (peak resident set less the process and its libraries, the
-// scratch and the text): 0.71-0.72 of the model at depths 20-26 on one and two threads, 0.65
-// at 28 and about 0.6-0.7 at 32-33 on 15; under a data or address-space limit the search needs
-// a few percent more than its resident peak; a thread past the first touches 0.55-0.72 of the
-// scratch the model gives it. The factors below keep the resident figure at or above the
-// peak by a few percent where the layers are small and within 1.3 times it where they are
-// large, and the reserved figure some 15% above what a limit must leave.
+// scratch and the text): 0.71-0.74 of the model from depth 20 to 33, on one, two and 15
+// threads; under a data or address-space limit the search needs a few percent more than its
+// resident peak; a thread past the first touches 0.55-0.72 of the scratch the model gives it.
+// The factors below keep the resident figure 4-13% above the peak, and the reserved figure
+// some 15% above what a limit must leave.
 constexpr double kResidentOfModel = 0.78;
 constexpr double kReservedOfModel = 0.85;
 constexpr double kThreadScratchResident = 0.6;
