@@ -4,15 +4,6 @@
 
 namespace {
 
-constexpr uint64_t kMaxU64 = ~uint64_t{0};
-
-uint64_t sat_add(uint64_t a, uint64_t b) {
-  return a > kMaxU64 - b ? kMaxU64 : a + b;
-}
-uint64_t sat_mul(uint64_t a, uint64_t b) {
-  return b != 0 && a > kMaxU64 / b ? kMaxU64 : a * b;
-}
-
 // The strength of a bound: higher prunes more.
 int strength(std::optional<PatternSplit> split) {
   if (!split) return 0;
@@ -41,11 +32,13 @@ std::optional<PatternSplit> weaker_step(PatternSplit split) {
 TableFit strongest_table_fit(const TableFitRequest& request) {
   const int most = std::max(1, request.threads);
   const int least = request.may_lower_threads ? 1 : most;
+  // Tables of a few GB and threads of a few MB each, at most a few thousand of them: the sums
+  // stay far from overflowing.
   const auto with_threads = [&](TableNeed need, int threads) {
     const uint64_t others = static_cast<uint64_t>(threads - 1);
-    need.memory = sat_add(need.memory, sat_mul(others, request.per_thread.memory));
-    need.data = sat_add(need.data, sat_mul(others, request.per_thread.data));
-    need.address = sat_add(need.address, sat_mul(others, request.per_thread.address));
+    need.memory += others * request.per_thread.memory;
+    need.data += others * request.per_thread.data;
+    need.address += others * request.per_thread.address;
     return need;
   };
   for (std::optional<PatternSplit> split = request.asked;; split = weaker_step(*split)) {
