@@ -363,7 +363,8 @@ TEST_P(ExactRunUnderTheAnnouncedLimit, Completes) {
 #ifdef PUZZLES_SANITIZED
   GTEST_SKIP() << "the sanitizers' own memory does not fit under the program's figure";
 #endif
-  const auto& [c, address] = GetParam();
+  const AnnouncedCase& c = std::get<0>(GetParam());
+  const bool address = std::get<1>(GetParam());
   const std::string dir = new_temp_dir();
   const std::string tables = new_temp_dir();
   std::vector<std::string> args = c.args;
