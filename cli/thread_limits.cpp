@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "batch/replace_file.h"
+#include "cli/thread_team.h"
 #include "engine/exit_status.h"
 #include "engine/memory_probe.h"
 #include "optimal/pattern_source.h"
@@ -102,7 +103,8 @@ int threads_beside_tables(int wanted, const TableOptions& tables) {
   // A thread of a build touches next to nothing of its own; its stack is reserved whole.
   request.per_thread =
       TableNeed{false, uint64_t{64} << 10, kThreadReservedBytes, kThreadReservedBytes};
-  request.room = room_left(TableNeed{});
+  // The team that gets the tables starts TBB's scheduler after this count.
+  request.room = room_left(TableNeed{false, 0, kTeamStartBytes, kTeamStartBytes});
   const TableFit fit = strongest_table_fit(request);
   return fit.fits ? fit.threads : 1;
 }

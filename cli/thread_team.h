@@ -33,6 +33,10 @@
 // it with the rest of a thread in kThreadReservedBytes).
 inline constexpr uint64_t kHelperStackBytes = uint64_t{4} << 20;
 
+// What TBB's scheduler and its allocator (tbbmalloc, which TBB loads then) take of data and
+// address space when a process's first team starts its arena: measured 6.8-7.1 MB of data.
+inline constexpr uint64_t kTeamStartBytes = uint64_t{8} << 20;
+
 class ThreadTeam {
  public:
   // Starts up to wanted - 1 helpers (a `wanted` below 1 counts as 1); the first that cannot

@@ -7,6 +7,7 @@
 
 #include "cli/output_format.h"
 #include "cli/thread_limits.h"
+#include "cli/thread_team.h"
 #include "engine/exit_status.h"
 #include "engine/layer_counts.h"
 #include "engine/memory_probe.h"
@@ -139,10 +140,10 @@ Need times(const Need& need, int count) {
 }
 
 // What the libraries take once the work starts, beside what the process holds when it plans:
-// TBB's scheduler and its allocator (tbbmalloc, loaded when the team's task arena first runs)
-// and the heap's first blocks. Measured: 6.8-7.1 MB of data, 4.0-6.9 MB of address space and
-// 1.7 MB resident at depth 12 on one thread; counted with a margin.
-constexpr Need kLibraryStart{uint64_t{2} << 20, uint64_t{8} << 20, uint64_t{8} << 20};
+// TBB's scheduler and its allocator (tbbmalloc, loaded when the team's task arena first runs,
+// kTeamStartBytes) and the heap's first blocks. Measured: 6.8-7.1 MB of data, 4.0-6.9 MB of
+// address space and 1.7 MB resident at depth 12 on one thread; counted with a margin.
+constexpr Need kLibraryStart{uint64_t{2} << 20, kTeamStartBytes, kTeamStartBytes};
 
 // The memory of a run whose work takes `share` on the calling thread alone, beside what the
 // process holds now.
