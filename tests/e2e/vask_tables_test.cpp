@@ -51,6 +51,26 @@ TEST(VaskTables, BuiltAheadThenFoundWithoutAWord) {
   EXPECT_EQ(solved.out.rfind(kLine57, 0), 0u) << solved.out;
 }
 
+// The folder of --table-dir is the only one a run with --tables touches: the default folder
+// (here $PUZZLES_TABLE_DIR, an empty one) is neither read nor filled, for one board or a batch.
+TEST(VaskTables, ForcedTablesComeFromTheFolderNamedAlone) {
+  const std::string dir = new_temp_dir();
+  const std::string other = new_temp_dir();
+  ASSERT_EQ(vask({"--build-tables", "--tables", "5-5-5", "--table-dir", dir}).status, 0);
+  RunOptions options;
+  options.environment = {"PUZZLES_TABLE_DIR=" + other};
+  const std::string batch = dir + "/boards.txt";
+  ASSERT_EQ(system(("printf '%s\\n' " + std::string(kBoard) + " > " + batch).c_str()), 0);
+  for (const std::string& input : {std::string(kBoard), batch}) {
+    const ProgramRun run =
+        vask({"--optimal", "--tables", "5-5-5", "--table-dir", dir, "-q", input}, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << input;
+    EXPECT_NE(run.out.find(kLine57), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::is_empty(other)) << input;
+  }
+}
+
 TEST(VaskTables, TwoProcessesAtOnceBuildOneWholeSet) {
   const std::string dir = new_temp_dir();
   ProgramRun runs[2];
