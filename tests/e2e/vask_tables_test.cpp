@@ -1,6 +1,7 @@
 // The pattern tables as a user meets them through vask: built ahead of time and found again,
 // built by two processes at once, a folder that cannot keep them, too little memory for the
-// 7-8 tables, and a long solve stopped by Ctrl-C.
+// 7-8 tables (up front, or only once a kept file turns out damaged), and a long solve stopped
+// by Ctrl-C.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,12 +13,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "optimal/pattern_file.h"
+#include "optimal/pattern_tables.h"
 #include "support/program_run.h"
 
 namespace {
@@ -123,6 +127,36 @@ TEST(VaskTables, TooLittleMemoryFallsBackToASmallerSplit) {
     names.insert(entry.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"pattern-123567.tbl", "pattern-9ABDEF.tbl",
                                           "pattern-48C.tbl", "pattern.lock"}));
+}
+
+// 7-8 files of the right size that do not check out: up front their load fits, then the build
+// that replaces them does not fit under the limit after all. The 6-6-3 tables stand in at that
+// later step too, and they are the ones the line names.
+TEST(VaskTables, ABuildThatDoesNotFitAfterAllFallsBackToTheSplitNamed) {
+#ifdef PUZZLES_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+  const std::string dir = new_temp_dir();
+  std::set<std::string> expected{"pattern-123567.tbl", "pattern-9ABDEF.tbl", "pattern-48C.tbl",
+                                 "pattern.lock"};
+  const SplitLayout& layout = split_layout(PatternSplit::k78);
+  for (int g = 0; g < layout.groups; ++g) {
+    const std::string name = pattern_file_name(layout.group[g]);
+    std::ofstream(dir + "/" + name).close();
+    std::filesystem::resize_file(dir + "/" + name, pattern_file_bytes(layout.group[g]));
+    expected.insert(name);
+  }
+  RunOptions limited;
+  limited.address_limit_bytes = uint64_t{1200} << 20;
+  const ProgramRun run =
+      vask({"--optimal", "-j", "2", "--tables", "7-8", "--table-dir", dir, kBoard}, limited);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind(kLine57, 0), 0u) << run.out;
+  EXPECT_NE(run.err.find("using the 6-6-3 tables"), std::string::npos) << run.err;
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, expected) << run.err;
 }
 
 // A process that needs tables while another builds them waits for the folder's lock, then
