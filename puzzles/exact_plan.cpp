@@ -61,9 +61,10 @@ struct Share {
 // scratch and the text): 0.71-0.74 of the model from depth 20 to 33, on one, two and 15
 // threads; under a data or address-space limit the search needs a few percent more than its
 // resident peak; a thread past the first touches 0.55-0.72 of the scratch the model gives it.
-// The factors below keep the resident figure 4-13% above the peak, and the reserved figure
-// some 15% above what a limit must leave.
-constexpr double kResidentOfModel = 0.78;
+// The factors below keep the resident figure some 10-20% above the peak of a quiet machine (on a
+// busy one, where the threads hold more buckets at once, small layers were seen to need up to 3%
+// more than at 0.78), and the reserved figure some 15% above what a limit must leave.
+constexpr double kResidentOfModel = 0.82;
 constexpr double kReservedOfModel = 0.85;
 constexpr double kThreadScratchResident = 0.6;
 constexpr double kThreadScratchReserved = 0.75;
@@ -149,7 +150,7 @@ Need times(const Need& need, int count) {
 // TBB's scheduler and its allocator (tbbmalloc, loaded when the team's task arena first runs,
 // kTeamStartBytes) and the heap's first blocks. Measured: 6.8-7.1 MB of data, 4.0-6.9 MB of
 // address space and 1.7 MB resident at depth 12 on one thread; counted with a margin.
-constexpr Need kLibraryStart{uint64_t{2} << 20, kTeamStartBytes, kTeamStartBytes};
+constexpr Need kLibraryStart{uint64_t{3} << 20, kTeamStartBytes, kTeamStartBytes};
 
 // The memory of a run whose work takes `share` on the calling thread alone, beside what the
 // process holds now.
