@@ -26,7 +26,7 @@ struct TableRequest {
   PatternSplit split = PatternSplit::k78;
   std::string dir;           // the folder named by an option; "" for the default
   int threads = 1;           // threads that build; the caller's task arena must allow them
-  bool progress = false;     // build progress on stderr, when stderr is a terminal
+  bool progress = false;     // build progress on stderr (a line every 10 s when not a terminal)
   std::string program = "";  // the prefix of every message, e.g. "vask"
 };
 
