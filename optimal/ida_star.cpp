@@ -59,15 +59,15 @@ struct ConflictBound {
 // The additive pattern tables on the board and on its mirror image (pattern_bound), updated
 // per move: a move changes one group's placement on each side, so one lookup each. The tables
 // leave the blank out (an entry is the least over where the blank may be), so a move can lower
-// their bound by more than one; the bound a child gets is therefore never below its parent's
-// less one (pathmax), still a lower bound since the parent is at most one move farther. Along
-// every path the bound then falls by at most one a move, as a consistent bound does.
+// their bound by more than one. IDA* needs nothing more for that: a child is cut when its path
+// length plus its own bound passes the limit, and raising a child's bound to its parent's less
+// one (pathmax) could never cut it, nor change the next limit, since the parent with its path
+// was within the limit.
 struct TableBound {
   struct State {
     uint64_t square;         // nibble t: the square of tile t
     uint64_t mirror_square;  // the same for the mirror image
     int md;
-    int h;           // the bound given to this board on the path that reached it
     int sum;         // the stored entries of the board's groups, added
     int mirror_sum;  // and of the mirror image's
     uint8_t entry[3];
@@ -111,8 +111,7 @@ struct TableBound {
       s->sum += s->entry[g];
       s->mirror_sum += s->mirror_entry[g];
     }
-    s->h = value(*s);
-    return s->h;
+    return value(*s);
   }
 
   // The moved tile's group, on the board and on the mirror image, gets its new index, and the
@@ -143,8 +142,7 @@ struct TableBound {
     const int mg = out->mirror_group;
     out->mirror_entry[mg] = static_cast<uint8_t>(entry(mg, out->mirror_index));
     out->mirror_sum += out->mirror_entry[mg] - s.mirror_entry[mg];
-    out->h = std::max(value(*out), s.h - 1);
-    return out->h;
+    return value(*out);
   }
 };
 

@@ -6,7 +6,7 @@
 // move slides exactly one tile, the tables of disjoint groups add: the sum over a split is a
 // lower bound on the board's distance. The blank's square is not part of an entry (an entry is
 // the least over the blank's places), so one move may lower the sum by more than one: the
-// bound is admissible, not consistent; the solver makes up for that along its paths.
+// bound is admissible, not consistent, which is all IDA* needs.
 //
 // Invariants of a PatternTable:
 //  - entries == 16 * 15 * ... * (16 - size + 1): one per ordered placement (placement_index);
