@@ -35,7 +35,7 @@ uint64_t placement_count(int size) {
 
 PatternTables assemble_tables(PatternSplit split, std::vector<PatternTable> tables) {
   const SplitLayout& layout = split_layout(split);
-  PatternTables result{split, {}, {}, {}};
+  PatternTables result{split, {}, {}, {}, {}, {}, {}, {}, {}};
   for (int g = 0; g < layout.groups; ++g) {
     for (PatternTable& table : tables) {
       if (table.group.size == layout.group[g].size &&
@@ -48,6 +48,26 @@ PatternTables assemble_tables(PatternSplit split, std::vector<PatternTable> tabl
     for (int i = 0; i < layout.group[g].size; ++i) {
       result.group_of[layout.group[g].tiles[i]] = static_cast<uint8_t>(g);
       result.slot_of[layout.group[g].tiles[i]] = static_cast<uint8_t>(i);
+      result.weight[g][i] = placement_weight(layout.group[g].size, i);
+    }
+  }
+  for (unsigned t = 1; t < 16; ++t) {
+    result.mirror_group_of[t] = result.group_of[mirror_tile(t)];
+    result.mirror_slot_of[t] = result.slot_of[mirror_tile(t)];
+  }
+  // The slot in group g of value t, and a slot past the group's (weight 0) for another value.
+  const auto slot_in = [&](int g, unsigned t) {
+    return t != 0 && result.group_of[t] == g ? unsigned{result.slot_of[t]} : kMaxGroupTiles;
+  };
+  for (int g = 0; g < layout.groups; ++g) {
+    uint64_t weight[kMaxGroupTiles + 1] = {};
+    std::copy(result.weight[g], result.weight[g] + kMaxGroupTiles, weight);
+    for (int i = 0; i < layout.group[g].size; ++i) {
+      for (unsigned t = 0; t < 16; ++t) {
+        const auto slot = static_cast<unsigned>(i);
+        result.passing[g][i][t] = passing_change(slot, weight, slot_in(g, t));
+        result.mirror_passing[g][i][t] = passing_change(slot, weight, slot_in(g, mirror_tile(t)));
+      }
     }
   }
   return result;

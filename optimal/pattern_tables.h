@@ -90,25 +90,30 @@ inline constexpr uint64_t placement_weight(int size, int i) {
   return weight;
 }
 
+// What a group tile on one of the three squares between adds to the index change of a column
+// move of group tile `slot` (weight[i] = placement_weight(size, i); `other` is the passed
+// tile's slot, or a slot past the group's whose weight is 0 where no group tile is): a tile
+// before the moving one in the index order takes one off the moving tile's change of 4, one
+// after it shifts its own digit by one.
+inline uint64_t passing_change(unsigned slot, const uint64_t* weight, unsigned other) {
+  return other < slot ? 0 - weight[slot] : weight[other];
+}
+
 // The index after group tile `slot` slides from square `from` to the free square `to` next to
-// it, from the index before and the weights of the digits (weight[i] = placement_weight(size,
-// i)). `slot_at(x)` gives the group slot of the tile on square x, or -1 when none is there. Along
-// a row no square lies between, so only the tile's own digit changes, by one. Along a column
-// the three squares between count: a group tile there before the moving one in the index order
-// takes one off the moving tile's change of 4, one after it shifts its own digit by one.
+// it, from the index before. `slot_at(x)` gives the group slot of the tile on square x, and
+// where no tile of the group is, a slot past the group's whose weight is 0. Along a row no
+// square lies between, so only the tile's own digit changes, by one; along a column the three
+// squares between count (passing_change).
 template <typename SlotAt>
-inline uint64_t moved_index(uint64_t index, const uint64_t* weight, int slot, int from, int to,
+inline uint64_t moved_index(uint64_t index, const uint64_t* weight, unsigned slot, int from, int to,
                             SlotAt slot_at) {
   const int step = to - from;
   uint64_t delta = weight[slot];
-  if (step != 1 && step != -1) {
+  if (step == 4 || step == -4) {
     delta *= 4;
     const int low = step > 0 ? from : to;
-    for (int x = low + 1; x < low + 4; ++x) {
-      const int other = slot_at(x);
-      if (other < 0) continue;
-      delta += other < slot ? 0 - weight[slot] : weight[other];
-    }
+    for (int x = low + 1; x < low + 4; ++x)
+      delta += passing_change(slot, weight, slot_at(x));
   }
   return step > 0 ? index + delta : index - delta;
 }
@@ -150,9 +155,18 @@ struct PatternTables {
   std::vector<PatternTable> tables;  // one per group, in layout order
   uint8_t group_of[16];              // the group of each tile (index 0, the blank, unused)
   uint8_t slot_of[16];               // the tile's position within its group's order
+  uint8_t mirror_group_of[16];       // the same for mirror_tile of each tile
+  uint8_t mirror_slot_of[16];
+  // For the solver's index updates (moved_index, by table): placement_weight of each group's
+  // digits, and for each group g, slot i of g and value t on a square of the board, the
+  // passing_change of a column move of tile i of g past t, on the board and on its mirror image
+  // (where mirror_tile(t) stands on the mirror square).
+  uint64_t weight[3][kMaxGroupTiles];
+  uint64_t passing[3][kMaxGroupTiles][16];
+  uint64_t mirror_passing[3][kMaxGroupTiles][16];
 };
 
-// Puts the tables in their layout order and fills group_of and slot_of. Expects one table per
+// Puts the tables in their layout order and fills the lookups after them. Expects one table per
 // group of the split, in any order.
 PatternTables assemble_tables(PatternSplit split, std::vector<PatternTable> tables);
 
@@ -173,5 +187,5 @@ inline constexpr unsigned mirror_tile(unsigned t) {
 
 // The mirror of square k.
 inline constexpr int mirror_square(int k) {
-  return (k % 4) * 4 + k / 4;
+  return (k & 3) << 2 | k >> 2;
 }

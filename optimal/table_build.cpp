@@ -231,19 +231,8 @@ void expand(Search<kSize>& search, uint64_t index, const uint8_t* square, int le
          tiles &= tiles - 1) {
       const int s = std::countr_zero(tiles);  // the tile's square; it slides to b
       const int b = s - kOffset;
-      const unsigned slot = slot_at[s];
-      const uint64_t w = search.weight[slot];
-      uint64_t delta = w;
-      if constexpr (kOffset == 4 || kOffset == -4) {
-        // The three squares between: a group tile before this one in the index order takes
-        // one off its change of 4, one after it moves its own digit by one.
-        delta = 4 * w;
-        const int low = std::min(s, b);
-        for (int x = low + 1; x < low + 4; ++x)
-          delta += slot_at[x] < slot ? 0 - w : search.weight[slot_at[x]];
-      }
-      // Sliding to a higher square raises the index.
-      const uint64_t next = kOffset < 0 ? index + delta : index - delta;
+      const uint64_t next = moved_index(index, search.weight, slot_at[s], s, b,
+                                        [&](int x) { return unsigned{slot_at[x]}; });
       // The blank arrives at s, which is numbered among the free squares of the placement
       // after: those before s, but b when b is before s.
       const int rank =
