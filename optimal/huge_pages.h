@@ -35,6 +35,16 @@ struct HugePageAllocator {
   HugePageAllocator(const HugePageAllocator<U>&) {}
   T* allocate(size_t n) { return static_cast<T*>(huge_alloc(n * sizeof(T))); }
   void deallocate(T* p, size_t n) { huge_free(p, n * sizeof(T)); }
+  // An element made without a value is left as the memory holds it: zero, since every block
+  // starts zeroed. So resize() does not write a table's cells before a load reads them in.
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    if constexpr (sizeof...(Args) == 0) {
+      ::new (static_cast<void*>(p)) U;
+    } else {
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  }
   template <typename U>
   bool operator==(const HugePageAllocator<U>&) const {
     return true;
