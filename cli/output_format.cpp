@@ -8,6 +8,8 @@
 
 #include "batch/board_numbers.h"
 #include "layers/record_text.h"
+#include "optimal/heuristic.h"
+#include "optimal/pattern_tables.h"
 
 bool parse_output_format(const std::string& name, OutputFormat* format) {
   if (name == "records") {
@@ -24,10 +26,22 @@ bool parse_output_format(const std::string& name, OutputFormat* format) {
   return true;
 }
 
+int solver_bound(PackedBoard board, const PatternTables* tables) {
+  return tables != nullptr ? pattern_bound(*tables, board) : lower_bound(board);
+}
+
 namespace {
 
+// Appends the JSON keys that tell a board's difficulty, after the keys before them, to *text.
+void append_difficulty(int manhattan, int bound, std::string* text) {
+  char keys[48];
+  const int length =
+      std::snprintf(keys, sizeof keys, ",\"manhattan\":%d,\"bound\":%d", manhattan, bound);
+  text->append(keys, static_cast<size_t>(length));
+}
+
 void append_lines_in_order(std::span<const PackedBoard> boards, int depth, OutputFormat format,
-                           std::string* text) {
+                           std::string* text, const PatternTables* tables) {
   const std::string distance = std::to_string(depth);
   char board[kBoardSize];
   for (const PackedBoard key : boards) {
@@ -39,7 +53,9 @@ void append_lines_in_order(std::span<const PackedBoard> boards, int depth, Outpu
         break;
       case OutputFormat::kJson:
         text->append("{\"board\":\"").append(board, kBoardChars).append("\",\"distance\":");
-        text->append(distance).append("}\n");
+        text->append(distance);
+        append_difficulty(manhattan_distance(key), solver_bound(key, tables), text);
+        text->append("}\n");
         break;
       case OutputFormat::kNumbers: {
         char numbers[kBoardNumbersMaxBytes + 1];
@@ -55,18 +71,18 @@ void append_lines_in_order(std::span<const PackedBoard> boards, int depth, Outpu
 }  // namespace
 
 void append_exact_lines(std::span<const PackedBoard> boards, int depth, OutputFormat format,
-                        std::string* text) {
+                        std::string* text, const PatternTables* tables) {
   // Long pieces are formatted in parallel, in chunks joined in order.
   constexpr size_t kChunk = 4096;
   if (boards.size() <= kChunk) {
-    append_lines_in_order(boards, depth, format, text);
+    append_lines_in_order(boards, depth, format, text, tables);
     return;
   }
   std::vector<std::string> chunks((boards.size() + kChunk - 1) / kChunk);
   tbb::parallel_for(size_t{0}, chunks.size(), [&](size_t k) {
     const size_t at = k * kChunk;
     append_lines_in_order(boards.subspan(at, std::min(kChunk, boards.size() - at)), depth, format,
-                          &chunks[k]);
+                          &chunks[k], tables);
   });
   for (const std::string& chunk : chunks)
     text->append(chunk);
@@ -81,10 +97,12 @@ std::string optimal_line(const SolvedBoard& solved, OutputFormat format) {
     case OutputFormat::kJson: {
       char seconds[32];
       std::snprintf(seconds, sizeof seconds, "%.6f", solved.seconds);
-      return "{\"board\":\"" + solved.board +
-             "\",\"tag\":" + (solved.has_tag ? std::to_string(solved.tag) : "null") +
-             ",\"length\":" + length + ",\"moves\":\"" + solved.moves +
-             "\",\"nodes\":" + std::to_string(solved.nodes) + ",\"time\":" + seconds + "}\n";
+      std::string line = "{\"board\":\"" + solved.board +
+                         "\",\"tag\":" + (solved.has_tag ? std::to_string(solved.tag) : "null") +
+                         ",\"length\":" + length + ",\"moves\":\"" + solved.moves +
+                         "\",\"nodes\":" + std::to_string(solved.nodes) + ",\"time\":" + seconds;
+      append_difficulty(solved.manhattan, solved.bound, &line);
+      return line + "}\n";
     }
     case OutputFormat::kNumbers: {
       const std::string moves = moves_in_numbers_frame(solved.moves);
@@ -102,8 +120,8 @@ uint64_t exact_line_bytes(OutputFormat format, int depth) {
       return layers::record_length(depth);
     case OutputFormat::kLines:
       return 16 + 1 + digits + 1;
-    case OutputFormat::kJson:
-      return 41 + digits;
+    case OutputFormat::kJson:  // manhattan and bound at most the distance
+      return 41 + digits + 13 + digits + 9 + digits;
     case OutputFormat::kNumbers:
       return 38;
   }

@@ -10,3 +10,6 @@ inline constexpr int kExitOutOfMemory = 3;   // memory ran out; the run ended ea
 inline constexpr int kExitBoardError = 4;    // a board without a blank reached the search
 inline constexpr int kExitNoConnection = 5;  // vask: the solve found no connection
 inline constexpr int kExitTooBig = 6;        // puzzles --exact: not enough memory or disk, refused
+// vask --check: a solution is not legal, does not reach the goal or is not shortest. It shares 4
+// with kExitBoardError, which only the bidirectional search raises, and --check never runs it.
+inline constexpr int kExitWrongSolution = 4;

@@ -90,3 +90,14 @@ constexpr uint64_t kCounts[kMaxDistance + 1] = {1ull,
 uint64_t boards_at_distance(int d) {
   return d < 0 || d > kMaxDistance ? 0 : kCounts[d];
 }
+
+int median_distance() {
+  static const int median = [] {
+    uint64_t below = 0;
+    int d = 0;
+    while (d < kMaxDistance && 2 * (below + boards_at_distance(d)) < kSolvableBoards)
+      below += boards_at_distance(d++);
+    return d;
+  }();
+  return median;
+}

@@ -13,3 +13,7 @@ inline constexpr uint64_t kSolvableBoards = 10461394944000ull;
 
 // The number of boards whose shortest solution has d moves (0 outside 0..80).
 uint64_t boards_at_distance(int d);
+
+// The median distance: the least d whose boards and those nearer make at least half the
+// solvable half (53). Past it most boards are nearer the goal than farther from it.
+int median_distance();

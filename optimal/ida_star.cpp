@@ -295,14 +295,7 @@ std::optional<OptimalSolution> solve_with(const Bound& bound, PackedBoard board,
 // True when more boards are nearer the goal than D than farther from it (D past the median
 // distance, 53 moves).
 bool mostly_nearer(int D) {
-  static const int median = [] {
-    uint64_t below = 0;
-    int d = 0;
-    while (d < kMaxDistance && 2 * (below + boards_at_distance(d)) < kSolvableBoards)
-      below += boards_at_distance(d++);
-    return d;
-  }();
-  return D > median;
+  return D > median_distance();
 }
 
 template <typename Bound>
@@ -326,6 +319,15 @@ bool at_distance_with(const Bound& bound, PackedBoard board, int D, uint64_t* no
   }
   if (nodes != nullptr) *nodes += pass.nodes();
   return at;
+}
+
+template <typename Bound>
+bool within_with(const Bound& bound, PackedBoard board, int max_moves, uint64_t* nodes) {
+  const SolveLimits no_limits;
+  Pass<Bound> pass(bound, no_limits);
+  const bool found = pass.run(board, max_moves) == Pass<Bound>::Outcome::kFound;
+  if (nodes != nullptr) *nodes += pass.nodes();
+  return found;
 }
 
 }  // namespace
@@ -362,4 +364,12 @@ bool is_at_distance(PackedBoard board, int D, uint64_t* nodes, const PatternTabl
   if (tables != nullptr)
     return at_distance_with(TableBound{heuristic_tables(), *tables}, board, D, nodes);
   return at_distance_with(ConflictBound{}, board, D, nodes);
+}
+
+bool has_solution_within(PackedBoard board, int max_moves, uint64_t* nodes,
+                         const PatternTables* tables) {
+  if (max_moves < 0 || max_moves >= kMaxPath - 2 || !packed_is_solvable(board)) return false;
+  if (tables != nullptr)
+    return within_with(TableBound{heuristic_tables(), *tables}, board, max_moves, nodes);
+  return within_with(ConflictBound{}, board, max_moves, nodes);
 }

@@ -62,6 +62,12 @@ int solution_parity(PackedBoard board);
 std::optional<OptimalSolution> solve_optimal(PackedBoard board, const SolveLimits& limits = {},
                                              const PatternTables* tables = nullptr);
 
+// True when the board has a solution of at most max_moves moves (0..125), decided by one
+// depth-first pass bounded at max_moves: false for a board of the other parity. Adds the nodes
+// expanded to *nodes when `nodes` is not null.
+bool has_solution_within(PackedBoard board, int max_moves, uint64_t* nodes = nullptr,
+                         const PatternTables* tables = nullptr);
+
 // True exactly when the board's shortest solution has D moves: the board is solvable, D has
 // the parity of its solutions, the lower bound is at most D, a pass bounded at D reaches the goal
 // in exactly D moves and, unless the lower bound is D itself, a pass bounded at D - 2 does not

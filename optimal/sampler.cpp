@@ -1,6 +1,7 @@
 #include "optimal/sampler.h"
 
 #include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 #include <unistd.h>
@@ -10,13 +11,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <mutex>
+#include <span>
 #include <stdexcept>
+#include <string>
 #include <unordered_set>
 
 #include "engine/layer_counts.h"
 #include "engine/mix64.h"
+#include "optimal/distance_test.h"
 #include "optimal/ida_star.h"
 
 namespace {
@@ -54,21 +59,41 @@ constexpr CostPoint kCost[] = {
     {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 4.8}, {40, 94}, {45, 1410}, {50, 19100}, {55, 75300},
 };
 
-// The same with the 7-8 pattern tables (seed 1, one thread; 20 boards at 35, 50 at 40 to 50,
-// 30 at 55 and 60, 20 at 65; at 68 and 70, 20 and 10 boards on 15 threads, as thread time),
+// The same with the 7-8 pattern tables (seed 1, one thread; 20 boards at 35, 50 at 40 to 50),
 // same machine and build. Up to 30 the draw and the bound dominate as above, so the figures
-// there are the same.
+// there are the same. Past the median the test of a candidate starts with a bounded-cost search
+// (optimal/distance_test.h): the figures from 55 on are those of the test before it (one
+// thread, 30 boards at 55 and 60, 20 at 65; 200 boards at 70 and 20 at 72 on 15 threads, as
+// thread time) times the ratio of the two tests' thread time, measured side by side on the
+// same candidates (seed 5; 6 000 at 55 and 60, 20 000 at 65, 68 and 74, 40 000 at 70 and 72;
+// 0.90 at 55, 0.47 at 60, 0.17 at 65, 0.075 at 68, 0.053 at 70, 0.043 at 72, 0.039 at 74).
 constexpr CostPoint kTableCost[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.73}, {40, 3.9},  {45, 41},
-    {50, 269},  {55, 487},  {60, 1138}, {65, 1318}, {70, 2520},
+    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.73}, {40, 3.9}, {45, 41}, {50, 269},
+    {55, 438},  {60, 535},  {65, 223},  {68, 108},  {70, 80},  {72, 59}, {74, 59},
 };
 
-// The cost of a candidate at `depth`, interpolated in the logarithm between measured depths and
-// extended along the last measured slope beyond them.
-double candidate_micros(int depth, bool with_tables) {
-  const CostPoint* cost = with_tables ? kTableCost : kCost;
-  const int n = with_tables ? static_cast<int>(sizeof kTableCost / sizeof kTableCost[0])
-                            : static_cast<int>(sizeof kCost / sizeof kCost[0]);
+// The same with the 6-6-3 and the 5-5-5 tables: the figures above times the ratio of the costs
+// measured side by side (one thread each, at once, seed 1; 6-6-3 against 7-8: 1.5 at 35, 4.3 at
+// 40, 6-8 at 45, 7-17 at 50, 16 at 55, 20 at 60; 5-5-5 about 2.2 times 6-6-3 from 45 on, 4.4 at
+// 40, as much as the plain bound there). Past 60 the ratio to 7-8 is taken from whole solves of
+// boards 65 and 70 moves away (30 to 50, 16 to 32).
+constexpr CostPoint k663Cost[] = {
+    {20, 0.30}, {25, 0.31}, {30, 0.50},  {35, 1.8},   {40, 17},    {45, 290},
+    {50, 2700}, {55, 7800}, {60, 23000}, {65, 40000}, {70, 88000},
+};
+constexpr CostPoint k555Cost[] = {
+    {20, 0.30}, {25, 0.31},  {30, 0.50},  {35, 3.8},   {40, 75},     {45, 600},
+    {50, 6200}, {55, 17000}, {60, 50000}, {65, 90000}, {70, 200000},
+};
+
+// The cost of a candidate at `depth` under the bound of strength `strength`
+// (optimal/bound_choice.h), interpolated in the logarithm between measured depths and extended
+// along the last measured slope beyond them.
+double candidate_micros_under(int depth, int strength) {
+  const std::span<const CostPoint> costs[kBounds] = {kCost, k555Cost, k663Cost, kTableCost};
+  const std::span<const CostPoint> table = costs[strength];
+  const CostPoint* cost = table.data();
+  const int n = static_cast<int>(table.size());
   if (depth <= cost[0].depth) return cost[0].micros;
   int i = 1;
   while (i < n - 1 && cost[i].depth < depth)
@@ -78,6 +103,13 @@ double candidate_micros(int depth, bool with_tables) {
   const double slope = std::log(b.micros / a.micros) / (b.depth - a.depth);
   return a.micros * std::exp(slope * (depth - a.depth));
 }
+
+double candidate_micros(int depth, bool with_tables) {
+  return candidate_micros_under(depth, with_tables ? kBounds - 1 : 0);
+}
+
+// Candidates a worker tests one after another before it takes the next chunk.
+constexpr uint64_t kSampleChunk = 256;
 
 // Candidates at distance D needed on average to collect `count` distinct ones out of the
 // `layer` boards there (the coupon collector's sum, in closed form).
@@ -96,20 +128,37 @@ const char* request_problem(const SampleOptions& o) {
   return nullptr;
 }
 
-// Progress on stderr, at most twice a second, from whichever worker notices it is due.
+// A duration as a clock shows it: m:ss, or h:mm:ss from an hour on.
+std::string clock_text(double seconds) {
+  const long s = std::lround(std::max(0.0, seconds));
+  char text[48];
+  if (s >= 3600)
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+  else
+    std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+  return text;
+}
+
+// Progress on stderr, at most twice a second, from whichever worker notices it is due: the
+// boards found (in any order, a board found twice counted twice), the candidates tested, their
+// rate and the time left; at the end the time taken. The time left is the boards still missing
+// over the share of candidates found at D, at the rate so far; the share is the sample's own,
+// started from the published one as if four boards had been found at that share, so that the
+// first lucky or unlucky boards do not swing it.
 class Progress {
  public:
-  Progress(bool on, uint64_t wanted) : on_(on && isatty(STDERR_FILENO)), wanted_(wanted) {}
+  Progress(bool on, uint64_t wanted, double prior)
+      : on_(on && isatty(STDERR_FILENO)), wanted_(wanted), prior_(prior) {}
   void maybe_report(uint64_t accepted, uint64_t tried) {
     if (!on_) return;
     const int64_t now = elapsed_ms();
     int64_t last = last_ms_.load(std::memory_order_relaxed);
     if (now - last < 500 || !last_ms_.compare_exchange_strong(last, now)) return;
-    report(accepted, tried, now);
+    report(accepted, tried, now, false);
   }
   void finish(uint64_t accepted, uint64_t tried) {
     if (!on_) return;
-    report(accepted, tried, elapsed_ms());
+    report(accepted, tried, elapsed_ms(), true);
     std::fputc('\n', stderr);
   }
 
@@ -117,40 +166,73 @@ class Progress {
   int64_t elapsed_ms() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
   }
-  void report(uint64_t accepted, uint64_t tried, int64_t ms) {
+  void report(uint64_t accepted, uint64_t tried, int64_t ms, bool final) {
     const double seconds = static_cast<double>(ms) / 1000;
     const double rate = seconds > 0 ? static_cast<double>(tried) / seconds : 0;
     const uint64_t shown = std::min(accepted, wanted_);
-    char left[32] = "?";
-    if (accepted > 0) {
-      std::snprintf(left, sizeof left, "%.0f s",
-                    seconds * static_cast<double>(wanted_ - shown) / static_cast<double>(accepted));
+    constexpr double kPriorBoards = 4;
+    const double share = (static_cast<double>(accepted) + kPriorBoards) /
+                         (static_cast<double>(tried) + kPriorBoards / prior_);
+    std::string time = "in " + clock_text(seconds);
+    if (!final) {
+      time = rate > 0 ? "about " + clock_text(static_cast<double>(wanted_ - shown) / share / rate) +
+                            " left"
+                      : "";
     }
-    std::fprintf(stderr,
-                 "\rsample: %llu of %llu accepted, %llu candidates, %.0f candidates/s, "
-                 "about %s left   ",
+    std::fprintf(stderr, "\rsample: %llu of %llu boards, %llu candidates, %.0f candidates/s, %s   ",
                  static_cast<unsigned long long>(shown), static_cast<unsigned long long>(wanted_),
-                 static_cast<unsigned long long>(tried), rate, left);
+                 static_cast<unsigned long long>(tried), rate, time.c_str());
   }
 
   const bool on_;
   const uint64_t wanted_;
+  const double prior_;  // the published share of candidates at D
   const Clock::time_point start_ = Clock::now();
   std::atomic<int64_t> last_ms_{0};
 };
+
+// The sample as it grows: the first distinct boards at D in the order of their candidates,
+// handed to on_boards as they are taken.
+class Collected {
+ public:
+  Collected(const SampleOptions& options, SampleResult* result)
+      : options_(options), result_(result) {}
+
+  // Takes the boards of found[begin..end) (0: a candidate not at D), in order, until the
+  // sample is full. Throws what on_boards and the set throw.
+  void take(const std::vector<PackedBoard>& found, uint64_t begin, uint64_t end) {
+    const size_t before = result_->boards.size();
+    for (uint64_t i = begin; i < end && result_->boards.size() < options_.count; ++i) {
+      if (found[i] == 0) continue;
+      ++result_->accepted;
+      if (kept_.insert(found[i]).second) result_->boards.push_back(found[i]);
+    }
+    if (options_.on_boards && result_->boards.size() > before)
+      options_.on_boards(std::span<const PackedBoard>(result_->boards).subspan(before));
+  }
+
+ private:
+  const SampleOptions& options_;
+  SampleResult* result_;
+  std::unordered_set<PackedBoard> kept_;
+};
+
+using DistanceTests = tbb::enumerable_thread_specific<DistanceTest>;
 
 // Tests candidates first .. first + found->size() - 1 on the arena's threads, writing each one
 // at distance D into its slot of *found. The candidates go out in chunks in their order, so
 // that as soon as the chunks done without a gap from the start hold `wanted` boards at
 // distance D, no further chunk is begun: a round that has its boards early ends early, and
-// what it returns is the same prefix of candidates a whole round would have had. Returns the
-// candidates of that gapless prefix (the round's size when it never had enough); the slots
-// beyond it are not to be read.
+// what it takes is the same prefix of candidates a whole round would have had. The chunks of
+// that gapless prefix are given to *collected as soon as they are done, in their order, by one
+// thread at a time. Returns the candidates of the prefix: the round's size when it never had
+// enough, fewer when it was cancelled. Throws what collected->take throws, once the workers
+// have stopped.
 uint64_t run_round(const SampleOptions& options, uint64_t first, uint64_t wanted,
-                   std::vector<PackedBoard>* found, Progress* progress,
-                   std::atomic<uint64_t>* tried, std::atomic<uint64_t>* accepted,
-                   tbb::task_arena* arena) {
-  constexpr uint64_t kChunk = 256;
+                   std::vector<PackedBoard>* found, Collected* collected, DistanceTests* tests,
+                   Progress* progress, std::atomic<uint64_t>* tried,
+                   std::atomic<uint64_t>* accepted, tbb::task_arena* arena) {
+  constexpr uint64_t kChunk = kSampleChunk;
   const uint64_t size = found->size();
   const uint64_t chunks = (size + kChunk - 1) / kChunk;
   std::vector<uint64_t> hits(chunks, 0);
@@ -160,27 +242,68 @@ uint64_t run_round(const SampleOptions& options, uint64_t first, uint64_t wanted
   uint64_t gapless_hits = 0;  // their boards at distance D
   std::atomic<uint64_t> next_chunk{0};
   std::atomic<uint64_t> end_chunk{chunks};  // no chunk from here on is begun
+  std::atomic<bool> stop{false};            // cancelled, or taking the boards failed
+  std::exception_ptr failure;               // what taking them threw (under mutex)
+  std::mutex taking;                        // held while boards are taken, in order
+  std::atomic<uint64_t> taken{0};           // candidates given to *collected so far
+  // The candidates known without a gap, up to where the round ends.
+  const auto known = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::min(size, std::min(gapless, end_chunk.load()) * kChunk);
+  };
+  // Gives what is known to *collected, unless another thread is at it (which then looks again
+  // once it is done, so nothing known is left behind).
+  const auto take_known = [&] {
+    for (;;) {
+      std::unique_lock<std::mutex> lock(taking, std::try_to_lock);
+      if (!lock.owns_lock() || stop.load()) return;
+      try {
+        for (uint64_t end = known(); taken.load() < end; end = known()) {
+          collected->take(*found, taken.load(), end);
+          taken.store(end);
+        }
+      } catch (...) {
+        std::lock_guard<std::mutex> failed(mutex);
+        failure = std::current_exception();
+        stop.store(true);
+        return;
+      }
+      lock.unlock();
+      if (taken.load() >= known()) return;
+    }
+  };
+  const auto cancelled = [&] {
+    return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
+  };
   auto work = [&] {
+    DistanceTest& test = tests->local();
     for (;;) {
       const uint64_t c = next_chunk.fetch_add(1);
-      if (c >= end_chunk.load()) return;
+      if (c >= end_chunk.load() || stop.load()) return;
       const uint64_t begin = c * kChunk;
       const uint64_t end = std::min(size, begin + kChunk);
       uint64_t n = 0;
       for (uint64_t i = begin; i < end; ++i) {
+        if (cancelled()) {
+          stop.store(true);
+          return;
+        }
         const PackedBoard board = candidate_board(options.seed, first + i);
-        if (is_at_distance(board, options.depth, nullptr, options.tables)) {
+        if (test.at_distance(board, options.depth)) {
           (*found)[i] = board;
           ++n;
         }
       }
       progress->maybe_report(*accepted += n, *tried += end - begin);
-      std::lock_guard<std::mutex> lock(mutex);
-      hits[c] = n;
-      done[c] = true;
-      while (gapless < chunks && done[gapless])
-        gapless_hits += hits[gapless++];
-      if (gapless_hits >= wanted) end_chunk.store(std::min(end_chunk.load(), gapless));
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        hits[c] = n;
+        done[c] = true;
+        while (gapless < chunks && done[gapless])
+          gapless_hits += hits[gapless++];
+        if (gapless_hits >= wanted) end_chunk.store(std::min(end_chunk.load(), gapless));
+      }
+      take_known();
     }
   };
   arena->execute([&] {
@@ -192,6 +315,9 @@ uint64_t run_round(const SampleOptions& options, uint64_t first, uint64_t wanted
         },
         tbb::simple_partitioner());
   });
+  if (!stop.load()) take_known();
+  if (failure) std::rethrow_exception(failure);
+  if (stop.load()) return taken.load();
   return gapless_hits >= wanted ? std::min(size, end_chunk.load() * kChunk) : size;
 }
 
@@ -220,6 +346,10 @@ PackedBoard candidate_board(uint64_t seed, uint64_t number) {
   return board;
 }
 
+uint64_t sample_search_bytes(int depth) {
+  return DistanceTest::memory_bytes(depth);
+}
+
 double estimate_sample_seconds(int depth, uint64_t count, int threads, bool with_tables) {
   const SampleOptions o{depth, count, 0, threads, false};
   if (request_problem(o) != nullptr) return std::numeric_limits<double>::infinity();
@@ -227,6 +357,17 @@ double estimate_sample_seconds(int depth, uint64_t count, int threads, bool with
   const double candidates = accepted_needed(count, layer) * static_cast<double>(kSolvableBoards) /
                             static_cast<double>(layer);
   return candidates * candidate_micros(depth, with_tables) * 1e-6 / threads;
+}
+
+double sample_seconds_under(int depth, uint64_t count, int threads, const Bound& bound) {
+  const SampleOptions o{depth, count, 0, threads, false};
+  if (request_problem(o) != nullptr) return std::numeric_limits<double>::infinity();
+  const uint64_t layer = boards_at_distance(depth);
+  const double candidates = accepted_needed(count, layer) * static_cast<double>(kSolvableBoards) /
+                            static_cast<double>(layer);
+  const double chunks = std::max(1.0, std::ceil(candidates / kSampleChunk));
+  const double waves = std::ceil(chunks / threads);
+  return waves * kSampleChunk * candidate_micros_under(depth, bound_strength(bound)) * 1e-6;
 }
 
 std::optional<std::string> sample_refusal(const SampleOptions& options, double max_seconds,
@@ -248,15 +389,16 @@ SampleResult sample_at_distance(const SampleOptions& options) {
   const Clock::time_point start = Clock::now();
   SampleResult result;
   result.boards.reserve(options.count);
-  std::unordered_set<PackedBoard> kept;
-  Progress progress(options.progress, options.count);
-  std::atomic<uint64_t> tried{0};
-  std::atomic<uint64_t> accepted{0};
-  tbb::task_arena arena(options.threads);
-
+  Collected collected(options, &result);
   // The share of candidates accepted: the published one until the sample has its own figure.
   const double prior =
       static_cast<double>(boards_at_distance(options.depth)) / static_cast<double>(kSolvableBoards);
+  Progress progress(options.progress, options.count, prior);
+  std::atomic<uint64_t> tried{0};
+  std::atomic<uint64_t> accepted{0};
+  DistanceTests tests([&options] { return DistanceTest(options.tables); });
+  tbb::task_arena arena(options.threads);
+
   uint64_t first = 0;  // the number of the next round's first candidate
   std::vector<PackedBoard> found;
   while (result.boards.size() < options.count) {
@@ -267,15 +409,14 @@ SampleResult sample_at_distance(const SampleOptions& options) {
     const double wanted = static_cast<double>(missing) * 1.1 / share + 64.0 * options.threads;
     const uint64_t round = static_cast<uint64_t>(std::clamp(wanted, 1024.0, 4194304.0));
     found.assign(round, 0);  // 0 is no board: it has sixteen blanks
-    const uint64_t used =
-        run_round(options, first, missing, &found, &progress, &tried, &accepted, &arena);
-    for (uint64_t i = 0; i < used && result.boards.size() < options.count; ++i) {
-      if (found[i] == 0) continue;
-      ++result.accepted;
-      if (kept.insert(found[i]).second) result.boards.push_back(found[i]);
-    }
+    const uint64_t used = run_round(options, first, missing, &found, &collected, &tests, &progress,
+                                    &tried, &accepted, &arena);
     result.candidates += used;
     first += used;
+    if (used < round && options.cancel != nullptr && options.cancel->load()) {
+      result.stopped = true;
+      break;
+    }
   }
   progress.finish(accepted.load(), tried.load());
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -11,17 +11,23 @@
 // The candidates are tried in rounds on a task arena of `threads` threads, handed out in chunks
 // in their order; a round stops handing out chunks once the chunks done without a gap from its
 // start hold enough boards, so a small sample ends as soon as it has its boards. The bound the
-// exact test uses (pattern tables or not) changes the time, never the sample.
+// exact test uses (pattern tables or not) and the way it is tested (optimal/distance_test.h)
+// change the time, never the sample. Each board is known, and can be handed on, as soon as it
+// and every candidate before it have been tested.
 //
 // Nothing here fails unless marked.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/packed_board.h"
+#include "optimal/bound_choice.h"
 
 struct PatternTables;
 
@@ -32,6 +38,13 @@ struct SampleOptions {
   int threads = 1;                        // worker threads, at least 1
   bool progress = false;                  // report progress on stderr when stderr is a terminal
   const PatternTables* tables = nullptr;  // the solver's bound (optimal/ida_star.h)
+  // When set and true, the sample stops within a candidate's test on every thread; the result
+  // then holds the boards known so far.
+  const std::atomic<bool>* cancel = nullptr;
+  // When set, called with the sample's boards in their order, each once, as soon as they are
+  // known: from one thread at a time, possibly a worker's. What it throws stops the sample and
+  // is thrown again by sample_at_distance.
+  std::function<void(std::span<const PackedBoard>)> on_boards = nullptr;
 };
 
 struct SampleResult {
@@ -39,6 +52,7 @@ struct SampleResult {
   uint64_t candidates = 0;          // candidates drawn and tested
   uint64_t accepted = 0;            // candidates at distance D, duplicates included
   double seconds = 0;               // wall time
+  bool stopped = false;             // cancelled: `boards` holds the first boards only
 };
 
 // Longer estimates than this are refused by sample_refusal by default: one hour.
@@ -52,6 +66,10 @@ inline constexpr double kMaxSampleSeconds = 3600;
 // the 16! equally likely permutations.
 PackedBoard candidate_board(uint64_t seed, uint64_t number);
 
+// The memory each thread of sample_at_distance at `depth` takes for its tests of candidates
+// (DistanceTest::memory_bytes), beside the sample itself.
+uint64_t sample_search_bytes(int depth);
+
 // Estimated wall time in seconds of sample_at_distance(depth, count, any seed, threads) on the
 // machine the model was measured on (AMD EPYC, see sampler.cpp): the expected number of
 // candidates, from the published count of boards at that distance, times the measured cost of
@@ -59,6 +77,14 @@ PackedBoard candidate_board(uint64_t seed, uint64_t number);
 // tables when `with_tables`, else of Manhattan distance and linear conflicts. Infinity for an
 // impossible request.
 double estimate_sample_seconds(int depth, uint64_t count, int threads, bool with_tables);
+
+// Estimated wall time in seconds of sample_at_distance(depth, count, any seed, threads) under
+// `bound` (any of the four; optimal/bound_choice.h), from the cost of a candidate measured at
+// each depth under each bound on the same machine. The candidates go to the threads in chunks
+// (of 256 candidates) tested one after another on one thread, so the time is that of the waves of
+// chunks the expected candidates fill: a sample that needs fewer candidates than a chunk holds
+// still takes a whole chunk's time. Infinity for an impossible request.
+double sample_seconds_under(int depth, uint64_t count, int threads, const Bound& bound);
 
 // Why the request is refused, or std::nullopt when it may run: a depth outside 0..80, a count
 // of 0 or beyond the boards at that distance, threads < 1, or an estimate (with the 7-8 tables
@@ -70,5 +96,5 @@ std::optional<std::string> sample_refusal(const SampleOptions& options, double m
 // Draws the sample described at the top. Throws std::invalid_argument for a request that can
 // never be met (depth outside 0..80, count beyond the boards at that distance, threads < 1);
 // does not check the time estimate (see sample_refusal). Throws std::bad_alloc when memory for
-// the sample or a round's results runs out.
+// the sample, a round's results or a thread's search runs out, and what on_boards throws.
 SampleResult sample_at_distance(const SampleOptions& options);

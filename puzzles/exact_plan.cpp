@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "cli/output_format.h"
+#include "cli/table_options.h"
 #include "cli/thread_limits.h"
 #include "engine/exit_status.h"
 #include "engine/layer_counts.h"
@@ -13,6 +14,7 @@
 #include "engine/store.h"
 #include "layers/exact_cost.h"
 #include "layers/record_text.h"
+#include "optimal/bound_choice.h"
 #include "optimal/pattern_source.h"
 #include "optimal/sampler.h"
 
@@ -59,7 +61,8 @@ uint64_t search_share(int depth, uint64_t sample, int threads) {
 // set that keeps them distinct), the largest round's candidate slots (8 bytes each; a round is
 // sized by optimal/sampler.cpp from the boards still missing over the share accepted, plus 64
 // a thread, between 1 Ki and 4 Mi; a later round, sized from the share measured so far, is
-// taken to be at most twice the first), and the text of the records.
+// taken to be at most twice the first), each thread's searches (sample_search_bytes) and the
+// text of the records.
 uint64_t rejection_share(int depth, uint64_t count, int threads) {
   constexpr double kMinRound = 1024;
   constexpr double kMaxRound = 4194304;
@@ -68,7 +71,8 @@ uint64_t rejection_share(int depth, uint64_t count, int threads) {
   const double first =
       std::clamp(static_cast<double>(count) * 1.1 / share + 64.0 * threads, kMinRound, kMaxRound);
   const uint64_t round = static_cast<uint64_t>(std::min(2 * first, kMaxRound));
-  return sat_add(sat_add(sat_mul(count, 72), sat_mul(round, 8)), text_share(depth, count));
+  return sat_add(sat_add(sat_add(sat_mul(count, 72), sat_mul(round, 8)), text_share(depth, count)),
+                 sat_mul(static_cast<uint64_t>(threads), sample_search_bytes(depth)));
 }
 
 // Wall time of the breadth-first search on `threads` threads. layers::search_seconds stays the
@@ -139,6 +143,20 @@ std::string seconds_text(double seconds) {
   return text;
 }
 
+// The bound of a sample of `count` boards at `depth` by rejection on `threads` threads: the one
+// `tables` forces, else the one the sample repays (optimal/bound_choice.h).
+BoundChoice sample_bound(const TableOptions& tables, int depth, uint64_t count, int threads) {
+  const KeptSplits kept = kept_splits(table_folder(tables));
+  JobWork work;
+  for (int s = 0; s < kBounds; ++s)
+    work[static_cast<size_t>(s)] =
+        sample_seconds_under(depth, count, threads, bound_of_strength(s));
+  if (!tables.forced) return bound_repaid(work, kept, threads);
+  const Bound bound = forced_bound(tables);
+  const size_t s = static_cast<size_t>(bound_strength(bound));
+  return BoundChoice{bound, !kept[s], bound_get_seconds(bound, kept, threads), work[s]};
+}
+
 }  // namespace
 
 std::string human_bytes(uint64_t bytes) {
@@ -186,18 +204,23 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
   // and the sampler (its arena) alike.
   const int asked = options.threads > 0 ? options.threads : cores;
   const int at_most = std::min(asked, cores);
-  const double plain_seconds =
-      plan.by_rejection ? estimate_sample_seconds(plan.depth, plan.count, at_most, false) : 0;
-  const std::string table_folder =
-      options.tables.dir.empty() ? default_table_dir() : options.tables.dir;
-  const bool kept = plan.by_rejection && options.tables.use &&
-                    pattern_tables_kept(options.tables.split, table_folder);
-  plan.with_tables = plan.by_rejection && options.tables.use &&
-                     (plain_seconds > table_build_seconds(options.tables.split, at_most) ||
-                      (kept && plain_seconds > 1));
+  if (plan.by_rejection) {
+    TableOptions tables = options.tables;
+    std::string problem;
+    if (!table_choice_from_environment(&tables, &problem)) {
+      plan.refusal_status = kExitUsage;
+      plan.refusal.push_back(problem);
+      return plan;
+    }
+    const BoundChoice bound = sample_bound(tables, plan.depth, plan.count, at_most);
+    plan.with_tables = bound.bound.has_value();
+    plan.tables = bound.bound;
+    plan.tables_built = plan.with_tables && bound.build;
+  }
+  const bool kept = plan.with_tables && !plan.tables_built;
   const uint64_t table_share = !plan.with_tables ? 0
-                               : kept            ? table_bytes(options.tables.split)
-                                                 : table_build_bytes(options.tables.split);
+                               : kept            ? table_bytes(*plan.tables)
+                                                 : table_build_bytes(*plan.tables);
   const uint64_t share = plan.by_rejection
                              ? rejection_share(plan.depth, plan.count, asked) + table_share
                              : search_share(plan.depth, options.sample, std::min(asked, cores));
@@ -214,12 +237,11 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
   plan.memory_bytes = need.memory;
   plan.address_bytes = need.address;
   plan.data_bytes = need.data;
-  plan.seconds =
-      plan.by_rejection
-          ? estimate_sample_seconds(plan.depth, plan.count, plan.threads, plan.with_tables) +
-                (plan.with_tables && !kept ? table_build_seconds(options.tables.split, plan.threads)
-                                           : 0)
-          : search_seconds_on(plan.depth, plan.threads);
+  plan.seconds = plan.by_rejection
+                     ? sample_seconds_under(plan.depth, plan.count, plan.threads, plan.tables) +
+                           bound_get_seconds(plan.tables, kept_splits(table_folder(options.tables)),
+                                             plan.threads)
+                     : search_seconds_on(plan.depth, plan.threads);
   const double max_seconds = options.max_hours * 3600;  // 0: no limit
 
   const std::string what =
@@ -228,17 +250,16 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
   if (plan.by_rejection) {
     const SampleOptions request{plan.depth, plan.count, 0, plan.threads, false};
     // The limit holds for the whole run, so a build of the tables takes its share of it.
-    const double building =
-        plan.with_tables && !kept ? table_build_seconds(options.tables.split, plan.threads) : 0;
+    const double building = plan.tables_built ? table_build_seconds(*plan.tables, plan.threads) : 0;
     const double sample_limit = max_seconds == 0 ? 0 : std::max(1e-9, max_seconds - building);
     if (const std::optional<std::string> refusal =
             sample_refusal(request, sample_limit, plan.with_tables)) {
       plan.refusal_status = kExitTooBig;
       plan.refusal.push_back(*refusal + "; nothing was written");
       if (building > 0)
-        plan.refusal.push_back(
-            "building the " + std::string(split_layout(options.tables.split).name) +
-            " pattern tables first would take about " + seconds_text(building) + " more");
+        plan.refusal.push_back("building the " + std::string(bound_name(plan.tables)) +
+                               " pattern tables first would take about " + seconds_text(building) +
+                               " more");
       const uint64_t layer_memory =
           need_of(now, search_share(plan.depth, plan.count, std::min(asked, cores)),
                   std::min(asked, cores),
@@ -287,6 +308,9 @@ std::optional<std::string> room_refusal(const ExactPlan& plan, uint64_t room,
 std::string plan_line(const ExactPlan& plan) {
   std::string line = std::to_string(plan.count) + " boards of layer " + std::to_string(plan.depth);
   if (plan.sample) line += plan.by_rejection ? " by rejection" : " sampled from the layer";
+  if (plan.by_rejection)
+    line += plan.with_tables ? std::string(" on the ") + bound_name(plan.tables) + " pattern tables"
+                             : std::string(" on the plain bound");
   line += ": " + human_bytes(plan.output_bytes) + " of records, about " +
           human_bytes(plan.memory_bytes) + " of memory, about " + seconds_text(plan.seconds) +
           " on " + std::to_string(plan.threads) + (plan.threads == 1 ? " thread" : " threads");

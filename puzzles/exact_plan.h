@@ -20,9 +20,12 @@
 // core, for the search (TBB's own arena) and the sampler (its arena) alike. The figures are
 // meant to lie between the measured peak and twice it (docs/limits.md).
 //
-// Pattern tables: a sample by rejection stands on the tables of --tables when it would take
-// longer without them than building them, or when they are kept already and it would take over
-// a second; their memory (kept: the tables; to build: the build's peak) is part of the share.
+// Pattern tables: a sample by rejection stands on the bound --tables (or $PUZZLES_TABLES) forces,
+// else on the one it repays (optimal/bound_choice.h): the least time, getting the tables (a load
+// when kept, else a build) and the sample's own time (optimal/sampler.h) together. Their memory
+// (kept: the tables; to build: the build's peak) is part of the share, their getting part of the
+// time. $PUZZLES_TABLES is read only here, for a sample by rejection; a value that names no bound
+// is refused with status 2.
 //
 // Threads: -j N is taken as asked up to one a core, and refused when its reservations do not fit
 // the limits; without -j, every core, lowered to as many as the limits leave room for.
@@ -36,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "optimal/bound_choice.h"
 #include "puzzles/puzzles_options.h"
 
 // The deepest layer that --method auto samples from the breadth-first search.
@@ -44,7 +48,7 @@ inline constexpr int kDeepestLayerSample = 30;
 // Memory one worker thread was measured to touch (resident), at most: the search's threads
 // keep freed pieces of buckets in their malloc arenas (0.3-0.45 MB a thread at depth 24, next to
 // nothing at 12; counted as 1/256 of the search's share, up to this figure), the sampler's
-// threads allocate nothing (30-50 KB a thread).
+// threads allocate nothing else (30-50 KB a thread; their searches are in the share).
 inline constexpr uint64_t kLayerThreadBytes = uint64_t{256} << 10;
 inline constexpr uint64_t kSampleThreadBytes = uint64_t{48} << 10;
 
@@ -62,7 +66,9 @@ struct ExactPlan {
   uint64_t count = 0;                // boards written
   bool sample = false;               // a sample, not the whole layer
   bool by_rejection = false;         // a sample drawn by rejection
-  bool with_tables = false;          // ... under the pattern tables (optimal/pattern_source.h)
+  bool with_tables = false;          // ... under pattern tables (optimal/pattern_source.h)
+  Bound tables;                      // ... which: forced, or repaid (optimal/bound_choice.h)
+  bool tables_built = false;         // ... built for the run, not loaded
   int threads = 1;                   // threads the run uses (the calling one included)
   bool threads_lowered = false;      // fewer than every core, for the limits' sake
   uint64_t memory_bytes = 0;         // peak memory in use (resident)

@@ -4,7 +4,9 @@
 #include <tbb/global_control.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -69,13 +71,17 @@ class Output {
     return !to_stdout_ && replace_file_room(&file_, free_bytes);
   }
 
+  // The JSON lines give the bound of `tables` from now on (null, the default: Manhattan
+  // distance plus linear conflicts).
+  void use_bound_of(const PatternTables* tables) { tables_ = tables; }
+
   // Formats and writes the records of `boards`; throws OutputError or std::bad_alloc.
   void write(std::span<const PackedBoard> boards) {
     if (format_ != OutputFormat::kRecords) {
       for (size_t at = 0; at < boards.size(); at += kLinesSlice) {
         lines_.clear();
         append_exact_lines(boards.subspan(at, std::min(kLinesSlice, boards.size() - at)), depth_,
-                           format_, &lines_);
+                           format_, &lines_, tables_);
         put(lines_.data(), lines_.size());
       }
       return;
@@ -116,6 +122,7 @@ class Output {
   int depth_;
   size_t length_;
   OutputFormat format_;
+  const PatternTables* tables_ = nullptr;
   static constexpr size_t kLinesSlice = 1 << 16;  // boards formatted at a time in other formats
   std::string lines_;
   ReplaceFile file_;
@@ -175,6 +182,63 @@ std::string output_name(const std::string& path) {
   return path == "-" ? std::string("standard output") : path;
 }
 
+// Ctrl-C (SIGINT) while a sample is drawn by rejection: caught, so that the run can say how far
+// it got, unless the process ignores it (it then stays ignored). The former action comes back
+// when the catch ends.
+class SampleInterrupt {
+ public:
+  SampleInterrupt() {
+    sigaction(SIGINT, nullptr, &former_);
+    if (former_.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = [](int) { seen_.store(true); };
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    armed_ = true;
+  }
+  ~SampleInterrupt() {
+    if (armed_) sigaction(SIGINT, &former_, nullptr);
+  }
+  SampleInterrupt(const SampleInterrupt&) = delete;
+  SampleInterrupt& operator=(const SampleInterrupt&) = delete;
+
+  // The flag the sample stops on, null when SIGINT is ignored.
+  const std::atomic<bool>* flag() const { return armed_ ? &seen_ : nullptr; }
+
+ private:
+  static inline std::atomic<bool> seen_{false};
+  static_assert(std::atomic<bool>::is_always_lock_free);
+  struct sigaction former_ {};
+  bool armed_ = false;
+};
+
+// Ends the process as SIGINT's default action does, so that the shell sees the interrupt.
+[[noreturn]] void end_by_interrupt() {
+  std::signal(SIGINT, SIG_DFL);
+  raise(SIGINT);
+  _exit(128 + SIGINT);  // not reached unless SIGINT is blocked
+}
+
+// The sample by rejection of `request`: on standard output, a pipe, a FIFO or a device, each
+// board is written as soon as it and every board before it are known; a file is written at
+// the end and replaced whole. Returns false when Ctrl-C stopped it (`found` boards of the
+// sample were known by then, and what is in place has them). Throws what the sampler and the
+// output throw.
+bool draw_sample(SampleOptions request, Output* output, uint64_t* found) {
+  if (output->in_place())
+    request.on_boards = [output](std::span<const PackedBoard> boards) { output->write(boards); };
+  SampleResult sample;
+  {
+    const SampleInterrupt interrupt;
+    request.cancel = interrupt.flag();
+    sample = sample_at_distance(request);
+  }
+  *found = sample.boards.size();
+  if (sample.stopped) return false;
+  if (!output->in_place()) output->write(sample.boards);
+  return true;
+}
+
 }  // namespace
 
 int run_exact(const PuzzlesOptions& options) {
@@ -231,11 +295,24 @@ int run_exact(const PuzzlesOptions& options) {
   try {
     if (plan.by_rejection) {
       const std::unique_ptr<const PatternTables> tables =
-          plan.with_tables ? tables_for_run(options.tables, "puzzles", plan.threads, options.quiet)
-                           : nullptr;
+          tables_of_bound(plan.tables, options.tables, "puzzles", plan.threads, options.quiet);
       SampleOptions request{depth, options.sample, seed, plan.threads, progress};
       request.tables = tables.get();
-      output.write(sample_at_distance(request).boards);
+      output.use_bound_of(tables.get());
+      uint64_t found = 0;
+      if (!draw_sample(request, &output, &found)) {
+        const bool in_place = output.in_place();
+        output.abort();
+        std::fprintf(stderr, "puzzles: interrupted: %llu of %llu boards found, ",
+                     static_cast<unsigned long long>(found),
+                     static_cast<unsigned long long>(options.sample));
+        if (in_place)
+          std::fprintf(stderr, "written to %s as they came\n", output_name(options.output).c_str());
+        else
+          std::fprintf(stderr, "%s kept as it was (-o - writes each board as it is found)\n",
+                       options.output.c_str());
+        end_by_interrupt();
+      }
     } else {
       stream_layer(depth, options.sample, seed, progress, start, &output);
     }

@@ -97,8 +97,10 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
                    "refuse samples estimated to take longer (default 1; 0: no limit)")
         ->type_name("H");
     app.add_option("--tables", tables,
-                   "the optimal solver's bound: 7-8 pattern tables (default),\n"
-                   "6-6-3, 5-5-5, or none (Manhattan distance and linear conflicts)")
+                   "the optimal solver's bound, whatever the sample: the 7-8,\n"
+                   "6-6-3 or 5-5-5 pattern tables, or none (Manhattan distance and\n"
+                   "linear conflicts); default $PUZZLES_TABLES, else the bound the\n"
+                   "sample repays")
         ->type_name("T");
     app.add_option("--table-dir", table_dir,
                    "where pattern tables are kept (default $PUZZLES_TABLE_DIR,\n"
@@ -177,8 +179,6 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
                       "--max-hours needs a number of hours, 0 for no limit, not '" + hours + "'");
       options->max_hours = h;
     }
-    if (!table_choice_from_environment(&options->tables))
-      return refuse(app, "PUZZLES_TABLES needs 7-8, 6-6-3, 5-5-5 or none");
     if (app.count("--tables") > 0 && !parse_table_choice(tables, &options->tables))
       return refuse(app, "--tables needs 7-8, 6-6-3, 5-5-5 or none, not '" + tables + "'");
     if (app.count("--table-dir") > 0) {

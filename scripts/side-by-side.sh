@@ -9,7 +9,8 @@
 # pattern tables (default: a scratch folder, so the first sample builds them once); the samples
 # use it through --table-dir, so neither touches the user's cache. Standard error is left out:
 # it holds timings. The JSON "time" key and the seconds of the "Clock:" line are left out for the
-# same reason. Prints one line per command that differs and a summary; exits 1 when any differs.
+# same reason, and so are the JSON keys added after the ones the lines always had. Prints one
+# line per command that differs and a summary; exits 1 when any differs.
 set -uo pipefail
 
 if [ $# -lt 2 ]; then
@@ -68,8 +69,13 @@ for format in lines json numbers; do
     "\$P --depth 6 >/dev/null 2>&1; \$V --optimal -q --format $format --tables none Puzzles.dat"
 done
 
-# The JSON "time" key and the statistics' "Clock:" measure the run, not the result.
-untimed() { sed -E 's/,"time":[0-9.e+-]+//g; s/^Clock: [0-9.]+ $/Clock: (left out) /'; }
+# The JSON "time" key and the statistics' "Clock:" measure the run, not the result. The JSON
+# keys that follow the ones the lines always had (manhattan, bound) are new, not changed bytes:
+# the lines are compared without them.
+untimed() {
+  sed -E 's/,"time":[0-9.e+-]+//g; s/,"manhattan":[0-9]+,"bound":[0-9]+\}$/}/;
+    s/^Clock: [0-9.]+ $/Clock: (left out) /'
+}
 
 run_case() {  # bin_dir command out_dir
   mkdir -p "$3"

@@ -44,7 +44,8 @@ std::optional<uint64_t> count_record_lines(int fd, off_t offset) {
 
 }  // namespace
 
-BatchInputs::BatchInputs(std::vector<std::string> paths) : paths_(std::move(paths)) {
+BatchInputs::BatchInputs(std::vector<std::string> paths, bool with_moves)
+    : paths_(std::move(paths)), with_moves_(with_moves) {
   if (paths_.empty()) paths_.push_back("");
 }
 
@@ -106,7 +107,7 @@ bool BatchInputs::next(BatchItem* item) {
     }
     BatchRecord record;
     JudgedRecord judged;
-    switch (judge_record_line(&line_, where_, &record, &judged)) {
+    switch (judge_record_line(&line_, where_, with_moves_, &record, &judged)) {
       case RecordKind::kEmpty:
         continue;
       case RecordKind::kBad:
@@ -118,6 +119,8 @@ bool BatchInputs::next(BatchItem* item) {
         item->board = judged.board;
         item->has_tag = judged.has_tag;
         item->level = judged.level;
+        item->numbers_form = judged.numbers_form;
+        item->moves = std::move(judged.moves);
         item->message.clear();
         return true;
     }

@@ -1,6 +1,7 @@
 // The inputs of a vask batch: the files named on the command line, each in turn ("-" is
 // standard input), or standard input alone when none is named. Lines are judged one at a time
-// (vask/record_lines.h) and handed out as items in input order.
+// (vask/record_lines.h), with the moves that end each line for vask --check, and handed out as
+// items in input order.
 //
 // Messages name the input: "vask: FILE: line N: ..." for a named file, "vask: line N: ..." for
 // the standard input read by default (the words vask always used). Nothing here fails: an input
@@ -19,16 +20,19 @@
 struct BatchItem {
   enum class Kind { kRecord, kBadLine, kInputError };
   Kind kind = Kind::kRecord;
-  std::string board;     // kRecord: the board, checked
-  bool has_tag = false;  // kRecord: the line held a tag
-  int level = 0;         // kRecord: the tag's N
-  std::string message;   // kBadLine, kInputError: the line for stderr, ending in a newline
+  std::string board;          // kRecord: the board, checked
+  bool has_tag = false;       // kRecord: the line held a tag
+  int level = 0;              // kRecord: the tag's N
+  bool numbers_form = false;  // kRecord: the board came in the numeric form
+  std::string moves;          // kRecord, with moves: the moves as written ("" for "-")
+  std::string message;        // kBadLine, kInputError: the line for stderr, ending in a newline
 };
 
 class BatchInputs {
  public:
-  // `paths` empty: standard input alone, as vask reads it without arguments.
-  explicit BatchInputs(std::vector<std::string> paths);
+  // `paths` empty: standard input alone, as vask reads it without arguments. With
+  // `with_moves` each record ends with its moves (vask --check).
+  explicit BatchInputs(std::vector<std::string> paths, bool with_moves = false);
   ~BatchInputs();
   BatchInputs(const BatchInputs&) = delete;
   BatchInputs& operator=(const BatchInputs&) = delete;
@@ -49,6 +53,7 @@ class BatchInputs {
   void close_current();
 
   std::vector<std::string> paths_;  // "" stands for the default standard input
+  bool with_moves_;
   size_t next_path_ = 0;
   std::FILE* file_ = nullptr;
   std::string where_;  // the message prefix of the current input

@@ -3,6 +3,7 @@
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -10,27 +11,46 @@
 #include <memory>
 #include <string>
 
+#include "batch/board_numbers.h"
 #include "cli/stdout_error.h"
 #include "cli/thread_limits.h"
 #include "engine/exit_status.h"
 #include "engine/packed_board.h"
+#include "optimal/bound_ladder.h"
+#include "optimal/heuristic.h"
 #include "optimal/ida_star.h"
 #include "vask/batch_progress.h"
+#include "vask/solution_check.h"
 #include "vask/solve_watch.h"
 
 namespace {
 
-// Solves a board that check_board accepted; such a board always has a solution unless the
-// limits stop the search.
-void solve(SolvedBoard* item, const PatternTables* tables, const SolveLimits& limits = {}) {
-  const auto start = std::chrono::steady_clock::now();
-  const std::optional<OptimalSolution> solution =
-      solve_optimal(pack_board(item->board.c_str()), limits, tables);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+// Puts `solution` (std::nullopt: none found) into *item, found in `seconds` of solving on the
+// bound of `tables` (null: the plain bound), whose lower bound of the board the item shows.
+void record(SolvedBoard* item, const std::optional<OptimalSolution>& solution, double seconds,
+            const PatternTables* tables) {
+  const PackedBoard board = pack_board(item->board.c_str());
   item->length = solution ? solution->length : -1;
   item->moves = solution ? solution->moves : std::string();
   item->nodes = solution ? solution->nodes : 0;
-  item->seconds = took.count();
+  item->seconds = seconds;
+  item->manhattan = manhattan_distance(board);
+  item->bound = solver_bound(board, tables);
+}
+
+// Builds what every solve reads on first use, so that no board's time counts it (with many
+// threads, every solve of the first round would wait for it).
+void ready_solver() {
+  heuristic_tables();
+}
+
+// Solves a board that check_board accepted on the ladder; such a board always has a solution.
+// Its time is that of its own attempts, the climbs between them left out.
+void solve(SolvedBoard* item, BoundLadder* ladder) {
+  BoundLadder::Solved how;
+  const std::optional<OptimalSolution> solution =
+      ladder->solve(pack_board(item->board.c_str()), {}, &how);
+  record(item, solution, how.seconds, ladder->tables_of(how.step));
 }
 
 struct Tally {
@@ -38,6 +58,7 @@ struct Tally {
   long at_tag = 0;
   long closer = 0;
   long farther = 0;
+  long untagged = 0;
 };
 
 const char* moves_word(int count) {
@@ -61,13 +82,45 @@ void print_solved(const SolvedBoard& item, OutputFormat format, Tally* tally) {
   }
   if (std::fflush(stdout) != 0) keep_stdout_error();
   ++tally->read;
-  if (!item.has_tag || item.tag == item.length) {
+  if (!item.has_tag) {
+    ++tally->untagged;
+  } else if (item.tag == item.length) {
     ++tally->at_tag;
   } else if (item.tag > item.length) {
     ++tally->closer;
   } else {
     ++tally->farther;
   }
+}
+
+// The summary of --optimal; untagged records are counted only when there are any, so that a
+// batch of tagged records keeps the line it always had.
+std::string records_summary(const Tally& tally) {
+  char summary[200];
+  std::snprintf(summary, sizeof summary,
+                "Records: %ld read, %ld at their tag, %ld closer, %ld farther", tally.read,
+                tally.at_tag, tally.closer, tally.farther);
+  std::string line = summary;
+  if (tally.untagged > 0) line += ", " + std::to_string(tally.untagged) + " untagged";
+  return line + "\n";
+}
+
+// Judges the moves of a batch record against the shortest solution found in `solved` (a replay
+// of at most a few hundred moves: done where the lines are written, in order) and prints the
+// verdict.
+void print_checked(const BatchItem& item, const SolvedBoard& solved, OutputFormat format,
+                   CheckTally* tally) {
+  SolutionCheck check;
+  check.board = solved.board;
+  check.has_tag = solved.has_tag;
+  check.tag = solved.tag;
+  check.moves = item.moves;
+  check.shortest = solved.length;
+  judge_moves(pack_board(solved.board.c_str()),
+              item.numbers_form ? moves_in_numbers_frame(item.moves) : item.moves, &check);
+  std::fputs(check_line(check, format).c_str(), stdout);
+  if (std::fflush(stdout) != 0) keep_stdout_error();
+  count_check(check, tally);
 }
 
 // A line of the batch on its way through the pipeline.
@@ -79,22 +132,46 @@ struct Token {
 }  // namespace
 
 int report_optimal_board(const char* board, bool has_level, int level, OutputFormat format,
-                         const PatternTables* tables, bool quiet) {
+                         BoundLadder* ladder, bool quiet) {
   SolvedBoard item;
   item.board = board;
   item.has_tag = has_level;
   item.tag = level;
-  bool interrupted = false;
-  int bound = 0;
-  uint64_t nodes = 0;
-  {
-    SolveWatch watch(!quiet, "vask");
-    solve(&item, tables, watch.limits());
-    interrupted = watch.interrupted();
-    bound = watch.progress().bound.load();
-    nodes = watch.progress().nodes.load();
+  ready_solver();
+  uint64_t spent = 0;         // nodes of the attempts so far
+  double solving = 0;         // their seconds, the climbs between them left out
+  size_t ahead = ~size_t{0};  // the step whose climb was started ahead
+  for (;;) {
+    // On the step below a last climb worth starting ahead, a quarter of the budget first.
+    const size_t step = ladder->step();
+    const bool early = step != ahead && ladder->worth_climbing_ahead(step);
+    const uint64_t cap = early ? std::max<uint64_t>(1, ladder->solve_budget(step) / 4) : 0;
+    BoundLadder::Attempt attempt;
+    bool interrupted = false;
+    int bound = 0;
+    uint64_t nodes = 0;
+    {
+      SolveWatch watch(!quiet, "vask");
+      attempt = ladder->attempt(pack_board(board), watch.limits(), cap);
+      interrupted = watch.interrupted();
+      bound = watch.progress().bound.load();
+      nodes = watch.progress().nodes.load();
+    }
+    if (interrupted) end_by_interrupt("vask", bound, nodes);
+    spent += attempt.nodes;
+    solving += attempt.seconds;
+    if (attempt.solution) {
+      attempt.solution->nodes = spent;
+      record(&item, attempt.solution, solving, ladder->tables_of(attempt.step));
+      break;
+    }
+    if (early && ladder->climb_ahead(attempt.step)) {
+      ahead = attempt.step;
+      continue;
+    }
+    // The next step's tables are got with the watch gone, so that Ctrl-C ends a build at once.
+    ladder->climb(attempt.step);
   }
-  if (interrupted) end_by_interrupt("vask", bound, nodes);
   Tally tally;
   print_solved(item, format, &tally);
   return std::ferror(stdout) ? kExitIoError : kExitOk;
@@ -106,7 +183,9 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
   progress.show();
   bool bad_line = false;
   Tally tally;
+  CheckTally checked;
   std::atomic<bool> output_failed{false};
+  ready_solver();
   // Under an address-space limit the threads share one malloc arena and are as many as the
   // limit leaves room for; a thread that cannot start still ends in the out-of-memory status.
   share_arenas_under_address_limit();
@@ -129,12 +208,12 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
                                          return token.release();
                                        }) &
             tbb::make_filter<Token*, Token*>(tbb::filter_mode::parallel,
-                                             [tables = options.tables](Token* token) {
+                                             [ladder = options.ladder](Token* token) {
                                                if (token->item.kind == BatchItem::Kind::kRecord) {
                                                  token->solved.board = token->item.board;
                                                  token->solved.has_tag = token->item.has_tag;
                                                  token->solved.tag = token->item.level;
-                                                 solve(&token->solved, tables);
+                                                 solve(&token->solved, ladder);
                                                }
                                                return token;
                                              }) &
@@ -150,7 +229,11 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
               }
               if (output_failed) return;
               progress.before_output();
-              print_solved(token->solved, options.format, &tally);
+              if (options.check) {
+                print_checked(token->item, token->solved, options.format, &checked);
+              } else {
+                print_solved(token->solved, options.format, &tally);
+              }
               progress.after_output();
               progress.step();
               if (std::ferror(stdout)) output_failed = true;
@@ -158,17 +241,15 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
   });
   progress.finish();
   if (!output_failed && !inputs->input_failed()) {
-    char summary[160];
-    std::snprintf(summary, sizeof summary,
-                  "Records: %ld read, %ld at their tag, %ld closer, %ld farther\n", tally.read,
-                  tally.at_tag, tally.closer, tally.farther);
+    const std::string summary = options.check ? check_summary(checked) : records_summary(tally);
     if (options.format == OutputFormat::kRecords) {
-      std::fputs(summary, stdout);
+      std::fputs(summary.c_str(), stdout);
     } else if (!options.quiet) {
-      std::fprintf(stderr, "vask: %s", summary);
+      std::fprintf(stderr, "vask: %s", summary.c_str());
     }
   }
   if (output_failed) return kExitIoError;
   if (inputs->input_failed()) return kExitIoError;
-  return bad_line ? kExitUsage : kExitOk;
+  if (bad_line) return kExitUsage;
+  return checked.read > checked.shortest ? kExitWrongSolution : kExitOk;
 }

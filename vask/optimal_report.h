@@ -6,8 +6,11 @@
 // board). When a tag is given and L differs from N, the line ends with " (not at its tag: K
 // moves closer)" or "... farther". A batch ends with "Records: R read, A at their tag, C closer,
 // F farther", where R counts the records solved (bad lines are reported on stderr and not
-// counted). The other formats (cli/output_format.h) write their own lines, and a batch's summary
-// goes to stderr instead (not with --quiet). Every line is flushed when written.
+// counted), and ", U untagged" after it when U of them had no tag. The other formats
+// (cli/output_format.h) write their own lines, and a batch's summary goes to stderr instead
+// (not with --quiet). Every line is flushed when written.
+//
+// vask --check goes the same way, with the lines and summary of vask/solution_check.h.
 //
 // Nothing here fails but as each function's status says; memory running out throws.
 #pragma once
@@ -17,21 +20,24 @@
 #include "cli/output_format.h"
 #include "vask/batch_inputs.h"
 
-struct PatternTables;
+class BoundLadder;
 
-// Solves `board` (already checked by check_board) under the bound of `tables` (null: Manhattan
-// distance and linear conflicts) and prints its line. While it runs, its progress shows on a
-// terminal unless `quiet`, and Ctrl-C ends it with a line saying where it was
-// (vask/solve_watch.h). Returns kExitOk, or kExitIoError when standard output failed (reported
-// at the program's end).
+// Solves `board` (already checked by check_board) on the bound ladder (optimal/bound_ladder.h;
+// a climb builds on the threads of the calling task arena; a last climb worth it is started
+// ahead, after a quarter of the budget of the step below, and may still be under way when the
+// line is printed: ladder->climbing()) and prints its line. While it runs,
+// its progress shows on a terminal unless `quiet`, and Ctrl-C ends it with a line saying where
+// it was (vask/solve_watch.h). Returns kExitOk, or kExitIoError when standard output failed
+// (reported at the program's end).
 int report_optimal_board(const char* board, bool has_level, int level, OutputFormat format,
-                         const PatternTables* tables, bool quiet);
+                         BoundLadder* ladder, bool quiet);
 
 struct OptimalBatchOptions {
   int threads = 1;  // records solved at once
   OutputFormat format = OutputFormat::kRecords;
-  bool quiet = false;                     // no progress, no summary on stderr
-  const PatternTables* tables = nullptr;  // the solver's bound (null: the plain one)
+  bool quiet = false;             // no progress, no summary on stderr
+  BoundLadder* ladder = nullptr;  // the solver's bound (optimal/bound_ladder.h); not null
+  bool check = false;             // --check: judge each record's moves (the inputs read them)
 };
 
 // Solves every record of `inputs`, up to `threads` at a time with TBB. Each line is written as
@@ -39,5 +45,7 @@ struct OptimalBatchOptions {
 // bad lines are reported on stderr in the same order. Then the summary (not when an input
 // failed). Progress on stderr when it is a terminal and not quiet. Returns kExitIoError when an
 // input could not be opened or read (the reason printed on stderr) or standard output failed,
-// else kExitUsage when a line was bad, else kExitOk. Throws std::bad_alloc when memory runs out.
+// else kExitUsage when a line was bad, else (with check) kExitWrongSolution when a solution was
+// not legal, did not reach the goal or was not shortest, else kExitOk. Throws std::bad_alloc
+// when memory runs out.
 int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options);

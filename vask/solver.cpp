@@ -4,6 +4,7 @@
 #include <tbb/info.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,10 +25,13 @@
 #include "engine/search_context.h"
 #include "engine/solve.h"
 #include "engine/store.h"
+#include "optimal/bound_choice.h"
+#include "optimal/bound_ladder.h"
 #include "optimal/pattern_file.h"
 #include "vask/batch_progress.h"
 #include "vask/optimal_report.h"
 #include "vask/record_lines.h"
+#include "vask/slow_solve_hint.h"
 #include "vask/vask_options.h"
 
 bool check_board(const char* where, const char* board) {
@@ -59,12 +63,17 @@ void prepare_solve(const char* board) {
   ctx.start_time = std::time(nullptr);
 }
 
-int solve_and_report(const char* board, bool has_level, int level) {
+int solve_and_report(const char* board, bool has_level, int level, bool hint,
+                     BatchProgress* progress) {
   prepare_solve(board);
   std::printf("\nSolving %s", board);
   if (has_level) std::printf(" Level_%d", level);
   std::fflush(stdout);  // the line shows while a long search runs
-  const int16_t step = deepening_solve();
+  int16_t step;
+  {
+    const SlowSolveHint slow(hint, board, progress);
+    step = deepening_solve();
+  }
   ctx.end_time = std::time(nullptr);
   if (step == 0) {
     std::printf("\nNo connection found");
@@ -92,7 +101,8 @@ int solve_batch(BatchInputs* inputs, bool quiet) {
       continue;
     }
     progress.before_output();
-    if (solve_and_report(item.board.c_str(), item.has_tag, item.level) == kExitNoConnection &&
+    if (solve_and_report(item.board.c_str(), item.has_tag, item.level, shown, &progress) ==
+            kExitNoConnection &&
         status == kExitOk) {
       status = kExitNoConnection;
     }
@@ -148,6 +158,11 @@ bool names_a_board(const std::vector<std::string>& args) {
 // obtain_pattern_tables has said why).
 int build_tables(const VaskOptions& options) {
   TableOptions choice = options.tables;
+  std::string problem;
+  if (!table_choice_from_environment(&choice, &problem)) {
+    std::fprintf(stderr, "vask: %s\n", problem.c_str());
+    return kExitUsage;
+  }
   choice.use = true;
   const std::unique_ptr<const PatternTables> tables =
       tables_for_run(choice, "vask", tbb::info::default_concurrency(), options.quiet);
@@ -159,6 +174,43 @@ int build_tables(const VaskOptions& options) {
   for (const PatternTable& table : tables->tables)
     std::printf("%s/%s\n", dir.c_str(), pattern_file_name(table.group).c_str());
   return kExitOk;
+}
+
+// The bound ladder of an --optimal job that solves `solvers` boards at once, its builds on
+// `threads` threads: the one bound --tables or $PUZZLES_TABLES forces, had now, before the first
+// board is read, so that its build never holds up a line; else the steps of bound_ladder from
+// the tables kept, got as the job climbs (on the threads of the task arena it solves in), their
+// build progress shown when `build_progress` and stderr is a terminal. Null, with the line said,
+// when $PUZZLES_TABLES names no bound.
+std::unique_ptr<BoundLadder> ladder_for(const VaskOptions& options, int threads, int solvers,
+                                        bool build_progress) {
+  TableOptions tables = options.tables;
+  std::string problem;
+  if (!table_choice_from_environment(&tables, &problem)) {
+    std::fprintf(stderr, "vask: %s\n", problem.c_str());
+    return nullptr;
+  }
+  if (tables.forced) {
+    std::unique_ptr<const PatternTables> had;
+    tbb::task_arena arena(threads);
+    arena.execute([&] { had = tables_for_run(tables, "vask", threads, options.quiet); });
+    return std::make_unique<BoundLadder>(std::move(had));
+  }
+  TableRequest request;
+  request.dir = tables.dir;
+  request.threads = threads;
+  request.progress = build_progress && !options.quiet;
+  request.program = "vask";
+  const int cores = tbb::info::default_concurrency();
+  // The first step's tables are loaded here (rebuilt, when damaged, on the threads of -j).
+  std::unique_ptr<BoundLadder> ladder;
+  tbb::task_arena arena(threads);
+  arena.execute([&] {
+    ladder = std::make_unique<BoundLadder>(
+        bound_ladder(kept_splits(table_folder(tables)), threads, std::min(solvers, cores)),
+        request);
+  });
+  return ladder;
 }
 
 // The program once its options are read.
@@ -177,33 +229,43 @@ int run_with_options(const VaskOptions& options) {
   if (options.build_tables) return build_tables(options);
   const std::vector<std::string>& args = options.positional;
   const int threads = options.threads > 0 ? options.threads : tbb::info::default_concurrency();
-  // The tables are had before the first board is read, so their build never holds up a line;
-  // a build keeps to the threads of -j.
-  std::unique_ptr<const PatternTables> tables;
-  auto get_tables = [&] {
-    tbb::task_arena arena(threads);
-    arena.execute([&] { tables = tables_for_run(options.tables, "vask", threads, options.quiet); });
-  };
-  if (args.empty() || !names_a_board(args)) {
-    BatchInputs inputs(args);
-    if (!options.optimal) return solve_batch(&inputs, options.quiet);
-    get_tables();
-    return report_optimal_batch(
-        &inputs, OptimalBatchOptions{threads, options.format, options.quiet, tables.get()});
+  // --check reads files alone: an argument of board shape is refused, any other is a file.
+  if (options.check && !args.empty() && board_shaped(args[0].c_str()))
+    return usage_error("vask",
+                       "--check reads its lines from files or standard input: "
+                       "echo 'BOARD MOVES' | vask --check");
+  // A build keeps to the threads of -j.
+  if (options.check || args.empty() || !names_a_board(args)) {
+    BatchInputs inputs(args, options.check);
+    if (!options.optimal && !options.check) return solve_batch(&inputs, options.quiet);
+    // The batch's own progress line leaves no room for a build's.
+    const std::unique_ptr<BoundLadder> ladder = ladder_for(options, threads, threads, false);
+    if (ladder == nullptr) return kExitUsage;
+    return report_optimal_batch(&inputs, OptimalBatchOptions{threads, options.format, options.quiet,
+                                                             ladder.get(), options.check});
   }
   if (args.size() > 2) return usage_error("vask", "too many arguments after the board");
   int level = 0;
   if (args.size() == 2 && !parse_tag(args[1].c_str(), &level)) {
-    std::fprintf(stderr, "vask: bad level tag \"%s\" (Level_N expected)\n", args[1].c_str());
+    std::fprintf(stderr, "vask: bad level tag \"%s\" (Level_N or N expected)\n", args[1].c_str());
     return kExitUsage;
   }
   if (!check_board("", args[0].c_str())) return kExitUsage;
   if (options.optimal) {
-    get_tables();
-    return report_optimal_board(args[0].c_str(), args.size() == 2, level, options.format,
-                                tables.get(), options.quiet);
+    const std::unique_ptr<BoundLadder> ladder = ladder_for(options, threads, 1, true);
+    if (ladder == nullptr) return kExitUsage;
+    int status = kExitOk;
+    tbb::task_arena arena(threads);
+    arena.execute([&] {
+      status = report_optimal_board(args[0].c_str(), args.size() == 2, level, options.format,
+                                    ladder.get(), options.quiet);
+    });
+    // The answer came before the large tables started ahead: they are dropped (nothing of
+    // them was kept yet), and the process ends without waiting for their build.
+    if (ladder->climbing()) std::_Exit(finish_output(status));
+    return status;
   }
-  return solve_and_report(args[0].c_str(), args.size() == 2, level);
+  return solve_and_report(args[0].c_str(), args.size() == 2, level, progress_wanted(options.quiet));
 }
 
 }  // namespace

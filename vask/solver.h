@@ -9,6 +9,8 @@
 
 #include "vask/batch_inputs.h"
 
+class BatchProgress;
+
 // Checks a board for solving as board_refusal (vask/record_lines.h) does. When it is refused,
 // prints "vask: " `where` and the refusal on stderr and returns false.
 bool check_board(const char* where, const char* board);
@@ -21,9 +23,12 @@ void prepare_solve(const char* board);
 
 // Solves `board` (already checked) from a fresh search state and prints the report: the
 // "Solving" line (with " Level_N" when has_level; flushed before the search starts), the step and
-// connection length or "No connection found", the statistics block and a newline. Returns 0 when
-// connected, 5 when not; ends the process with status 3 when memory runs out.
-int solve_and_report(const char* board, bool has_level, int level);
+// connection length or "No connection found", the statistics block and a newline. With `hint`,
+// a solve that runs long says on stderr (through `progress` when not null) that vask --optimal
+// is fast (vask/slow_solve_hint.h). Returns 0 when connected, 5 when not; ends the process with
+// status 3 when memory runs out.
+int solve_and_report(const char* board, bool has_level, int level, bool hint = false,
+                     BatchProgress* progress = nullptr);
 
 // Solves every record of `inputs` (the line forms of batch/batch_file.h, CR LF or LF, empty
 // lines and comments skipped), each from a fresh search state. A bad line is reported on stderr
@@ -40,7 +45,8 @@ int solve_batch(BatchInputs* inputs, bool quiet);
 int finish_output(int status);
 
 // The whole program (options in vask/vask_options.h): `vask BOARD [Level_N]`, `vask` (records
-// from standard input), `vask FILE...`, `vask --optimal ...`, `vask --help` or `vask --version`.
+// from standard input), `vask FILE...`, `vask --optimal ...`, `vask --check ...`, `vask --help`
+// or `vask --version`.
 // An argument of board shape is a board; so is one that names no file and holds only board
 // characters (its refusal then says what is wrong with it as a board); any other argument is a
 // file. Returns the exit status, after finish_output.

@@ -23,27 +23,33 @@ constexpr char kUsage[] =
     "       vask --optimal [-j N] [--format F] BOARD [Level_N]   shortest solution of one board\n"
     "       vask --optimal [-j N] [--format F] [FILE...]   shortest solution of every record,\n"
     "                                               with the records not at their level tag\n"
+    "       vask --check [-j N] [--format F] [FILE...]   judge the moves that end each line:\n"
+    "                                     legal? reaching the goal? shortest? (status 4 if not)\n"
     "       vask --build-tables    build the pattern tables of --optimal now, print where\n"
     "       vask --version         show the version\n"
-    "Options: -h, --help; --version; --optimal; -j, --threads N (records of an --optimal\n"
-    "batch solved at once, every core by default); --format F (records, lines, json or\n"
-    "numbers; with --optimal); -q, --quiet (no progress on a terminal); --tables T (the\n"
-    "bound of --optimal: 7-8 pattern tables by default, 6-6-3, 5-5-5, or none for Manhattan\n"
-    "distance and linear conflicts); --table-dir DIR (where the tables are kept; default\n"
-    "$PUZZLES_TABLE_DIR, else $XDG_CACHE_HOME/puzzles, else ~/.cache/puzzles); -- ends the\n"
-    "options.\n"
+    "Options: -h, --help; --version; --optimal; --check; -j, --threads N (records of an\n"
+    "--optimal or --check batch solved at once, every core by default); --format F (records,\n"
+    "lines, json or numbers; with --optimal; records or json with --check); -q, --quiet (no\n"
+    "progress on a terminal); --tables T (the bound of --optimal and --check, whatever the\n"
+    "job: the 7-8, 6-6-3 or 5-5-5 pattern tables, or none for Manhattan distance and linear\n"
+    "conflicts; default $PUZZLES_TABLES, else the bound the job repays); --table-dir DIR\n"
+    "(where the tables are kept; default $PUZZLES_TABLE_DIR, else $XDG_CACHE_HOME/puzzles,\n"
+    "else ~/.cache/puzzles); -- ends the options.\n"
     "An argument of board shape is always a board, even when it starts with the blank '-'.\n"
     "BOARD is 16 characters, row by row: the tiles 1-9 and A-F and the blank '-', each once;\n"
     "the goal is 123456789ABCDEF-. A batch line is \"vask BOARD Level_N\", \"vask BOARD\",\n"
     "\"BOARD\", \"BOARD N\" or sixteen numbers 0-15 (the blank 0, goal 0 1 ... 15) and an\n"
     "optional N; lines starting with # are comments. A line holds at most 255 bytes.\n"
     "--optimal prints \"BOARD [Level_N]: L moves MOVES\", MOVES the blank's moves U D L R.\n"
+    "A --check line is a batch line and then MOVES (- for none), in the numeric form's own\n"
+    "frame for a board of sixteen numbers, as --optimal --format numbers writes them.\n"
     "Exit status: 0 all solved, 1 an input or standard output failed, 2 bad use or input,\n"
-    "3 out of memory, 5 no connection found.\n";
+    "3 out of memory, 4 (--check) a solution illegal, not solving or not shortest, 5 no\n"
+    "connection found.\n";
 
 const std::vector<std::string> kKnownOptions = {
-    "--help",   "--version",   "--optimal",      "--threads", "--format", "--quiet",
-    "--tables", "--table-dir", "--build-tables", "-h",        "-j",       "-q"};
+    "--help",   "--version",   "--optimal",      "--check", "--threads", "--format", "--quiet",
+    "--tables", "--table-dir", "--build-tables", "-h",      "-j",        "-q"};
 
 // A decimal count within [low, high].
 bool parse_count(const std::string& text, int low, int high, int* value) {
@@ -79,6 +85,7 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   app.add_flag("-h,--help", options->help);
   app.add_flag("--version", options->version);
   app.add_flag("--optimal", options->optimal);
+  app.add_flag("--check", options->check);
   app.add_flag("-q,--quiet", options->quiet);
   std::string threads, format;
   app.add_option("-j,--threads", threads);
@@ -110,28 +117,33 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
     if (!arg.empty() && arg[0] == kBlankStandIn) arg[0] = '-';
   const std::string left = leftover_reason(app.remaining(), kKnownOptions);
   if (!left.empty()) return refuse(left);
+  if (options->check && options->optimal) return refuse("--check does not go with --optimal");
+  if (options->check && options->build_tables)
+    return refuse("--build-tables does not go with --check");
+  const bool solving = options->optimal || options->check;
   if (app.count("--threads") > 0) {
-    if (!options->optimal) return refuse("--threads needs --optimal");
+    if (!solving) return refuse("--threads needs --optimal or --check");
     if (!parse_count(threads, 1, 1024, &options->threads))
       return refuse("--threads needs a count 1-1024, not '" + threads + "'");
   }
   if (app.count("--format") > 0) {
-    if (!options->optimal) return refuse("--format needs --optimal");
+    if (!solving) return refuse("--format needs --optimal or --check");
     if (!parse_output_format(format, &options->format))
       return refuse(std::string("--format needs ") + kOutputFormatNames + ", not '" + format + "'");
+    if (options->check && options->format != OutputFormat::kRecords &&
+        options->format != OutputFormat::kJson)
+      return refuse("--format of --check needs records or json, not '" + format + "'");
   }
   if (options->build_tables && options->optimal)
     return refuse("--build-tables does not go with --optimal");
-  if (!table_choice_from_environment(&options->tables))
-    return refuse("PUZZLES_TABLES needs 7-8, 6-6-3, 5-5-5 or none");
-  const bool tabled = options->optimal || options->build_tables;
+  const bool tabled = solving || options->build_tables;
   if (app.count("--tables") > 0) {
-    if (!tabled) return refuse("--tables needs --optimal or --build-tables");
+    if (!tabled) return refuse("--tables needs --optimal, --check or --build-tables");
     if (!parse_table_choice(tables, &options->tables))
       return refuse("--tables needs 7-8, 6-6-3, 5-5-5 or none, not '" + tables + "'");
   }
   if (app.count("--table-dir") > 0) {
-    if (!tabled) return refuse("--table-dir needs --optimal or --build-tables");
+    if (!tabled) return refuse("--table-dir needs --optimal, --check or --build-tables");
     if (table_dir.empty()) return refuse("--table-dir needs a folder");
     options->tables.dir = table_dir;
   }

@@ -2,6 +2,7 @@
 //
 //   vask [-q] [BOARD [TAG] | FILE...]
 //   vask --optimal [-j N] [--format F] [-q] [--tables T] [--table-dir DIR] [BOARD [TAG] | FILE...]
+//   vask --check [-j N] [--format records|json] [-q] [--tables T] [--table-dir DIR] [FILE...]
 //   vask --build-tables [--tables T] [--table-dir DIR]
 //   vask -h | --help        vask --version
 //
@@ -21,11 +22,12 @@ struct VaskOptions {
   bool help = false;
   bool version = false;
   bool optimal = false;
+  bool check = false;                            // --check: judge the moves of each line
   bool quiet = false;                            // -q: no progress lines, no summary on stderr
   int threads = 0;                               // -j: records solved at once; 0 = every core
-  OutputFormat format = OutputFormat::kRecords;  // --format of --optimal
+  OutputFormat format = OutputFormat::kRecords;  // --format of --optimal or --check
   bool build_tables = false;                     // --build-tables: make them ready, say where
-  TableOptions tables;                           // --tables, --table-dir (and $PUZZLES_TABLES)
+  TableOptions tables;                           // --tables, --table-dir
   std::vector<std::string> positional;           // BOARD and TAG, or FILEs, as given
 };
 
@@ -40,8 +42,10 @@ void print_version(std::FILE* out);
 bool board_shaped(const char* arg);
 
 // Reads argv into *options. On a bad command line (an unknown option, with a suggestion when
-// one is close; a missing or bad value; an option that needs --optimal without it; a bad
-// $PUZZLES_TABLES) prints
+// one is close; a missing or bad value; an option that needs --optimal or --check without
+// them; --check with --optimal or --build-tables, or with a --format other than records and
+// json) prints
 // "vask: " and the reason, then "Try 'vask --help'.", on stderr and returns false.
-// Does not judge the positional arguments.
+// Does not judge the positional arguments, nor read $PUZZLES_TABLES (only a run that uses the
+// tables does: cli/table_options.h).
 bool parse_vask_options(int argc, char** argv, VaskOptions* options);

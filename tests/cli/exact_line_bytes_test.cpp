@@ -7,22 +7,34 @@
 
 #include "cli/output_format.h"
 #include "engine/packed_board.h"
+#include "optimal/ida_star.h"
 
 namespace {
 
+// Boards at their true distance: the JSON lines' Manhattan distance and bound are at most that
+// distance, which is what bounds their bytes.
 TEST(ExactLineBytes, MatchTheTextOfEveryFormat) {
-  const std::vector<PackedBoard> boards = {pack_board("1-34628B59A7DEFC"),
-                                           pack_board("-123456789ABCDEF"),
-                                           pack_board("FEDCBA987654321-")};
-  for (const OutputFormat format :
-       {OutputFormat::kLines, OutputFormat::kJson, OutputFormat::kNumbers}) {
-    for (const int depth : {0, 9, 11, 80}) {
-      std::string text;
-      append_exact_lines(boards, depth, format, &text);
-      EXPECT_EQ(text.size(), boards.size() * exact_line_bytes(format, depth))
-          << static_cast<int>(format) << " at depth " << depth << ": " << text;
+  for (const char* text : {"123456789ABCDEF-", "123456789ABCDE-F", "12345678-ABC9DEF",
+                           "1234B-68E57C9DAF", "9523ED74-1B8A6FC", "-23156789ABCDEF4"}) {
+    const PackedBoard board = pack_board(text);
+    const int depth = solve_optimal(board)->length;
+    for (const OutputFormat format :
+         {OutputFormat::kLines, OutputFormat::kJson, OutputFormat::kNumbers}) {
+      std::string line;
+      append_exact_lines(std::vector<PackedBoard>{board}, depth, format, &line);
+      if (format == OutputFormat::kJson && depth >= 10) {
+        EXPECT_LE(line.size(), exact_line_bytes(format, depth)) << line;
+      } else {
+        EXPECT_EQ(line.size(), exact_line_bytes(format, depth))
+            << static_cast<int>(format) << " at depth " << depth << ": " << line;
+      }
     }
   }
+  // The most a JSON line takes at two digits: every figure of two digits.
+  EXPECT_EQ(exact_line_bytes(OutputFormat::kJson, 40),
+            std::string("{\"board\":\"123456789ABCDEF-\",\"distance\":40,\"manhattan\":40,"
+                        "\"bound\":40}\n")
+                .size());
   // Records go through the batch writer: "\r\nvask BOARD Level_D", 31 bytes at one digit, 32 at
   // two.
   EXPECT_EQ(exact_line_bytes(OutputFormat::kRecords, 9), 31u);

@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/json_lines.h"
 #include "support/program_run.h"
 
 namespace {
-
-constexpr char kPython[] = "/usr/bin/python3";
 
 ProgramRun puzzles(const std::vector<std::string>& args) {
   return run_program(PUZZLES_BIN, args, "", RunOptions{new_temp_dir(), 0});
@@ -22,34 +22,10 @@ ProgramRun vask(const std::vector<std::string>& args, const std::string& input) 
   return run_program(VASK_BIN, args, input, RunOptions{"", 0});
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
-
-// python3 reads every line of `json_lines` with json.loads, checks that each object has
-// exactly the keys `keys` (comma-separated), and prints the values of those keys, one line per
-// object, separated by spaces (None for null). Fails the test when python3 does.
-std::string read_json_lines(const std::string& json_lines, const std::string& keys) {
-  const std::string script =
-      "import json, sys\n"
-      "keys = sys.argv[1].split(',')\n"
-      "for line in sys.stdin:\n"
-      "    item = json.loads(line)\n"
-      "    assert sorted(item) == sorted(keys), line\n"
-      "    print(' '.join(str(item[k]) for k in keys))\n";
-  const ProgramRun run = run_program(kPython, {"-c", script, keys}, json_lines, RunOptions{});
-  EXPECT_EQ(run.status, 0) << run.err << json_lines;
-  return run.out;
-}
-
 class OutputFormat : public testing::Test {
  protected:
   void SetUp() override {
-    if (access(kPython, X_OK) != 0) GTEST_SKIP() << "python3 is needed to read the JSON lines";
+    if (!python_available()) GTEST_SKIP() << "python3 is needed to read the JSON lines";
   }
   // One sample of layer 10, in `format`.
   std::string sample(const std::string& format) {
@@ -73,7 +49,7 @@ TEST_F(OutputFormat, ExactFormatsRoundTripThroughVask) {
     EXPECT_EQ(solved.status, 0) << c.format << solved.err;
     std::string boards;
     const std::vector<std::string> lines =
-        lines_of(read_json_lines(solved.out, "board,tag,length,moves,nodes,time"));
+        lines_of(read_json_lines(solved.out, "board,tag,length,moves,nodes,time,manhattan,bound"));
     ASSERT_EQ(lines.size(), 25u) << c.format;
     for (const std::string& line : lines) {
       std::istringstream fields(line);
@@ -89,10 +65,10 @@ TEST_F(OutputFormat, ExactFormatsRoundTripThroughVask) {
   }
 
   // The JSON of --exact names the same boards and their distance.
-  const std::string json = read_json_lines(sample("json"), "board,distance");
+  const std::string json = read_json_lines(sample("json"), "board,distance,manhattan,bound");
   std::string from_json;
   for (const std::string& line : lines_of(json)) {
-    EXPECT_EQ(line.substr(17), "10") << line;
+    EXPECT_EQ(line.substr(17, 3), "10 ") << line;
     from_json += line.substr(0, 16) + "\n";
   }
   EXPECT_EQ(from_json, boards_of_records);
@@ -104,6 +80,108 @@ TEST_F(OutputFormat, ExactFormatsRoundTripThroughVask) {
   EXPECT_EQ(lines.substr(16, 4), " 10\n");
 }
 
+// The Manhattan distance of a board in our notation, counted here apart from the solver's.
+int manhattan_of(const std::string& board) {
+  const std::string goal = "123456789ABCDEF-";
+  int sum = 0;
+  for (int k = 0; k < 16; ++k) {
+    if (board[k] == '-') continue;
+    const int home = static_cast<int>(goal.find(board[k]));
+    sum += std::abs(k / 4 - home / 4) + std::abs(k % 4 - home % 4);
+  }
+  return sum;
+}
+
+struct Difficulty {
+  std::string board;
+  int distance, manhattan, bound;
+};
+
+// The board, distance, manhattan and bound of each line that read_json_lines printed for those
+// four keys.
+std::vector<Difficulty> difficulties(const std::string& values) {
+  std::vector<Difficulty> list;
+  for (const std::string& line : lines_of(values)) {
+    Difficulty d;
+    std::istringstream(line) >> d.board >> d.distance >> d.manhattan >> d.bound;
+    list.push_back(d);
+  }
+  return list;
+}
+
+// Every JSON line tells the board's difficulty: its Manhattan distance, and the solver's lower
+// bound, that of the tables in use or, without them, Manhattan distance plus linear conflicts;
+// the bound is at least the Manhattan distance, at most the distance and of its parity.
+TEST_F(OutputFormat, JsonLinesCarryTheDifficulty) {
+  const ProgramRun sampled =
+      puzzles({"--exact", "40", "--sample", "12", "--seed", "7", "--method", "rejection",
+               "--tables", "none", "-o", "-", "--format", "json"});
+  EXPECT_EQ(sampled.status, 0) << sampled.err;
+  const std::vector<Difficulty> plain =
+      difficulties(read_json_lines(sampled.out, "board,distance,manhattan,bound"));
+  ASSERT_EQ(plain.size(), 12u);
+  std::string boards;
+  bool conflicts_seen = false;  // the plain bound adds linear conflicts to Manhattan distance
+  for (const Difficulty& p : plain) {
+    conflicts_seen = conflicts_seen || p.bound > p.manhattan;
+    EXPECT_EQ(p.distance, 40);
+    EXPECT_EQ(p.manhattan, manhattan_of(p.board)) << p.board;
+    EXPECT_LE(p.manhattan, p.bound) << p.board;
+    EXPECT_LE(p.bound, 40) << p.board;
+    EXPECT_EQ(p.bound % 2, 0) << p.board;
+    boards += p.board + "\n";
+  }
+  EXPECT_TRUE(conflicts_seen);
+
+  // vask --optimal gives the same figures for the same boards without tables, and the bound of
+  // the tables with them, which differs from the plain one on some of these boards.
+  const auto solved = [&](const char* tables) {
+    const ProgramRun run = vask({"--optimal", "--format", "json", "--tables", tables}, boards);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return difficulties(read_json_lines(run.out,
+                                        "board,tag,length,moves,nodes,time,manhattan,bound",
+                                        "board,length,manhattan,bound"));
+  };
+  const std::vector<Difficulty> none = solved("none");
+  const std::vector<Difficulty> tabled = solved("5-5-5");
+  ASSERT_EQ(none.size(), plain.size());
+  ASSERT_EQ(tabled.size(), plain.size());
+  bool bounds_differ = false;
+  for (size_t k = 0; k < plain.size(); ++k) {
+    EXPECT_EQ(none[k].board, plain[k].board);
+    EXPECT_EQ(none[k].distance, 40) << none[k].board;
+    EXPECT_EQ(none[k].manhattan, plain[k].manhattan) << none[k].board;
+    EXPECT_EQ(none[k].bound, plain[k].bound) << none[k].board;
+    EXPECT_EQ(tabled[k].manhattan, plain[k].manhattan) << tabled[k].board;
+    EXPECT_LE(tabled[k].manhattan, tabled[k].bound) << tabled[k].board;
+    EXPECT_LE(tabled[k].bound, 40) << tabled[k].board;
+    EXPECT_EQ(tabled[k].bound % 2, 0) << tabled[k].board;
+    bounds_differ = bounds_differ || tabled[k].bound != plain[k].bound;
+  }
+  EXPECT_TRUE(bounds_differ) << "the bound of the tables in use";
+
+  // The layer method uses no tables: the plain bound again.
+  const ProgramRun layer = puzzles({"--exact", "12", "--sample", "20", "--seed", "3", "--method",
+                                    "layer", "-o", "-", "--format", "json"});
+  EXPECT_EQ(layer.status, 0) << layer.err;
+  const std::vector<Difficulty> near =
+      difficulties(read_json_lines(layer.out, "board,distance,manhattan,bound"));
+  ASSERT_EQ(near.size(), 20u);
+  std::string near_boards;
+  for (const Difficulty& d : near) {
+    EXPECT_EQ(d.manhattan, manhattan_of(d.board)) << d.board;
+    near_boards += d.board + "\n";
+  }
+  const ProgramRun near_solved =
+      vask({"--optimal", "--format", "json", "--tables", "none"}, near_boards);
+  const std::vector<Difficulty> near_plain = difficulties(
+      read_json_lines(near_solved.out, "board,tag,length,moves,nodes,time,manhattan,bound",
+                      "board,length,manhattan,bound"));
+  ASSERT_EQ(near_plain.size(), near.size());
+  for (size_t k = 0; k < near.size(); ++k)
+    EXPECT_EQ(near[k].bound, near_plain[k].bound) << near[k].board;
+}
+
 // vask --optimal's own formats: plain lines, and the numeric form whose moves, replayed in that
 // form's own frame (the blank 0, goal 0 1 ... 15), reach its goal.
 TEST_F(OutputFormat, OptimalLinesAndNumbers) {
@@ -113,7 +191,7 @@ TEST_F(OutputFormat, OptimalLinesAndNumbers) {
   EXPECT_EQ(lines.status, 0);
   EXPECT_EQ(lines.out, "12345678-ABC9DEF 4 DRRR\n123456789ABCDEF- 0 -\n");
   // The summary, which would spoil the lines, goes to stderr.
-  EXPECT_EQ(lines.err, "vask: Records: 2 read, 1 at their tag, 1 closer, 0 farther\n");
+  EXPECT_EQ(lines.err, "vask: Records: 2 read, 0 at their tag, 1 closer, 0 farther, 1 untagged\n");
   EXPECT_EQ(vask({"--optimal", "--format", "lines", "-q"}, input).err, "");
 
   const ProgramRun numbers = vask({"--optimal", "--format", "numbers"}, input);

@@ -40,7 +40,13 @@ TEST_P(VaskLineForms, ReadInBothModes) {
   EXPECT_EQ(optimal.status, 0) << optimal.err;
   EXPECT_EQ(optimal.err, "");
   EXPECT_EQ(optimal.out.rfind(std::string(c.board) + c.tag + ": ", 0), 0u) << optimal.out;
-  EXPECT_NE(optimal.out.find("Records: 1 read"), std::string::npos) << optimal.out;
+  // A board without a tag is counted apart, and only then is the count in the summary.
+  const std::string summary = optimal.out.substr(optimal.out.find('\n') + 1);
+  EXPECT_EQ(summary.rfind("Records: 1 read, ", 0), 0u) << optimal.out;
+  const std::string tail =
+      *c.tag ? " farther\n" : " 0 at their tag, 0 closer, 0 farther, 1 untagged\n";
+  ASSERT_GE(summary.size(), tail.size()) << optimal.out;
+  EXPECT_EQ(summary.substr(summary.size() - tail.size()), tail) << optimal.out;
   const ProgramRun solver = vask({}, input);
   EXPECT_EQ(solver.status, 0) << solver.err;
   EXPECT_EQ(solver.out.rfind("\nSolving " + std::string(c.board) + c.tag + "\nStep ", 0), 0u)
@@ -75,15 +81,69 @@ TEST(VaskInput, BadLinesOfANamedFileNameTheFile) {
              "vask 123456789ABCD-EF two\n");
   const ProgramRun run = vask({"--optimal", "a.txt"}, "", dir);
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err,
-            "vask: a.txt: line 2: not a record \"vask BOARD Level_N\": vask 123456789ABCD-EF "
-            "Level_2 extra\n"
-            "vask: a.txt: line 3: bad board \"123456789ABCD-E4\": a tile or the blank appears "
-            "twice\n"
-            "vask: a.txt: line 4: not a record \"vask BOARD Level_N\": 123456789ABCD-EF two\n"
-            "vask: a.txt: line 5: bad level tag \"two\" (Level_N expected)\n");
+  const std::string forms =
+      "not a record (vask BOARD [TAG], BOARD [TAG] or 16 numbers 0-15 [TAG]; TAG is Level_N or "
+      "N): ";
+  EXPECT_EQ(run.err, "vask: a.txt: line 2: " + forms +
+                         "vask 123456789ABCD-EF Level_2 extra\n"
+                         "vask: a.txt: line 3: bad board \"12 2 0 3 4 5 6 7 8 9 10 11 12 13 14 "
+                         "15\": the number 12 appears twice\n"
+                         "vask: a.txt: line 4: " +
+                         forms +
+                         "123456789ABCD-EF two\n"
+                         "vask: a.txt: line 5: bad level tag \"two\" (Level_N or N expected)\n");
   EXPECT_NE(run.out.find("Records: 1 read"), std::string::npos) << run.out;
 }
+
+// Each refusal quotes what was written, never a board converted from it, and a line of no form
+// gets every form; both modes give the same words.
+struct LineMessage {
+  const char* name;
+  std::string line;
+  std::string message;  // after "vask: line 1: "
+};
+
+void PrintTo(const LineMessage& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class VaskLineMessages : public testing::TestWithParam<LineMessage> {};
+
+TEST_P(VaskLineMessages, QuoteTheLineAsWritten) {
+  const LineMessage& c = GetParam();
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--optimal"}}) {
+    const ProgramRun run = vask(args, c.line + "\n123456789ABCD-EF\n");
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_EQ(run.err, "vask: line 1: " + c.message + "\n") << c.name;
+    EXPECT_NE(run.out.find("123456789ABCD-EF"), std::string::npos) << "the next line is solved";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, VaskLineMessages,
+    testing::Values(
+        LineMessage{"ByteOrderMark",
+                    "\xEF\xBB\xBF"
+                    "123456789ABCD-EF 2",
+                    "starts with a byte-order mark (the bytes EF BB BF), which no record holds: "
+                    "save the file without it"},
+        LineMessage{"NumberTwice", " 1  2 0 3 4 5 6 7 8 9 10 11 12 13 14 14\t2",
+                    "bad board \"1  2 0 3 4 5 6 7 8 9 10 11 12 13 14 14\": the number 14 appears "
+                    "twice"},
+        LineMessage{"NumbersOfTheOtherParity", "2 1 0 3 4 5 6 7 8 9 10 11 12 13 14 15",
+                    "bad board \"2 1 0 3 4 5 6 7 8 9 10 11 12 13 14 15\": no chain of moves "
+                    "connects it with the goal (the other parity)"},
+        LineMessage{"BoardAsWritten", "vask 123456789ABCD-E1 Level_3",
+                    "bad board \"123456789ABCD-E1\": a tile or the blank appears twice"},
+        LineMessage{"NoForm", "1 2 3",
+                    "not a record (vask BOARD [TAG], BOARD [TAG] or 16 numbers 0-15 [TAG]; TAG is "
+                    "Level_N or N): 1 2 3"},
+        LineMessage{"SeventeenNumbers", "1 2 0 3 4 5 6 7 8 9 10 11 12 13 14 15 16 2",
+                    "not a record (vask BOARD [TAG], BOARD [TAG] or 16 numbers 0-15 [TAG]; TAG is "
+                    "Level_N or N): 1 2 0 3 4 5 6 7 8 9 10 11 12 13 14 15 16 2"},
+        LineMessage{"BadTag", "vask 123456789ABCD-EF L2",
+                    "bad level tag \"L2\" (Level_N or N expected)"}),
+    [](const testing::TestParamInfo<LineMessage>& info) { return std::string(info.param.name); });
 
 // Files are read in the order given, "-" being standard input; one that cannot be read is
 // named with the reason, the others are still solved, and the status says an input failed.

@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -20,18 +19,6 @@ namespace {
 
 ProgramRun vask(const std::vector<std::string>& args, const RunOptions& options = {}) {
   return run_program(VASK_BIN, args, "", options);
-}
-
-// The user time of process `pid` in clock ticks (field 14 of /proc/PID/stat).
-long cpu_ticks(pid_t pid) {
-  std::string stat = file_content("/proc/" + std::to_string(pid) + "/stat");
-  const size_t end = stat.rfind(')');
-  if (end == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(end + 2));
-  std::string field;
-  for (int i = 3; i <= 14 && fields >> field; ++i) {
-  }
-  return std::atol(field.c_str());
 }
 
 // Korf's instance 1 and its published length, 57 moves.

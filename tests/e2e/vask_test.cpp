@@ -180,7 +180,8 @@ TEST(VaskBatch, BadLinesAreNamedAndTheRestSolved) {
   EXPECT_NE(run.out.find("\nSolving 123456789ABCDE-F Level_1\nStep 1"), std::string::npos);
   const char* named[] = {
       "line 3: bad board \"123456789ABCDFE-\": no chain of moves",
-      "line 5: not a record \"vask BOARD Level_N\": solve 123456789ABCD-EF Level_2\n",
+      ("line 5: not a record (vask BOARD [TAG], BOARD [TAG] or 16 numbers 0-15 [TAG]; TAG is "
+       "Level_N or N): solve 123456789ABCD-EF Level_2\n"),
       "line 6: bad level tag \"Level_two\"",
       "line 7: too long",
       "line 9: bad board \"123456789ABCDEF-123456789ABCDEF-123\": a board has exactly 16",

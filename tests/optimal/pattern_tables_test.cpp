@@ -10,9 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "optimal/pattern_source.h"
 #include "optimal/reference_bfs.h"
 #include "optimal/sampler.h"
+#include "optimal/shared_inputs.h"
 
 namespace {
 
@@ -31,29 +30,6 @@ std::string text(PackedBoard board) {
   char s[kBoardSize];
   unpack_board(board, s);
   return s;
-}
-
-std::string temp_dir() {
-  char name[] = "/tmp/pattern-test-XXXXXX";
-  const char* dir = mkdtemp(name);
-  return dir == nullptr ? std::string() : std::string(dir);
-}
-
-// The tables of `split`, built once per build tree and loaded by every test program after.
-const PatternTables& tables_of(PatternSplit split) {
-  static std::unique_ptr<const PatternTables> made[3];
-  std::unique_ptr<const PatternTables>& tables = made[static_cast<int>(split)];
-  if (tables == nullptr) {
-    TableRequest request;
-    request.split = split;
-    // The build tree's folder, shared by the test processes (its lock makes one build them).
-    const char* shared = std::getenv("PUZZLES_TEST_TABLE_DIR");
-    request.dir = shared != nullptr ? shared : temp_dir();
-    request.threads = 4;
-    request.program = "pattern_tables_test";
-    tables = obtain_pattern_tables(request);
-  }
-  return *tables;
 }
 
 TEST(PlacementIndex, NumbersEveryPlacementOnceWithinItsRange) {
@@ -306,31 +282,6 @@ INSTANTIATE_TEST_SUITE_P(Splits, SplitBound,
                          [](const testing::TestParamInfo<PatternSplit>& info) {
                            return info.param == PatternSplit::k555 ? "Split555" : "Split663";
                          });
-
-struct KorfInstance {
-  int number;
-  std::string board;
-  int length;
-};
-
-// Korf (1985), "Depth-first iterative-deepening": 100 random instances with their optimal
-// lengths, in this project's notation (tests/data/korf100.txt).
-const std::vector<KorfInstance>& korf_instances() {
-  static const std::vector<KorfInstance> instances = [] {
-    std::vector<KorfInstance> list;
-    std::ifstream in(std::string(PUZZLES_TEST_DATA_DIR) + "/korf100.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      std::istringstream fields(line);
-      KorfInstance k;
-      fields >> k.number >> k.board >> k.length;
-      list.push_back(k);
-    }
-    return list;
-  }();
-  return instances;
-}
 
 void expect_published_length(const PatternTables& tables, const KorfInstance& k) {
   const PackedBoard board = pack_board(k.board.c_str());

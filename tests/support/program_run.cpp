@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 void use_test_tables() {
   setenv("PUZZLES_TABLE_DIR", PUZZLES_TEST_TABLE_DIR, 1);
@@ -53,6 +54,13 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
     use_test_tables();
+    for (const std::string& setting : options.environment) {
+      const size_t equals = setting.find('=');
+      if (equals == std::string::npos)
+        unsetenv(setting.c_str());
+      else
+        setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args)
@@ -79,6 +87,14 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   return run;
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
 std::vector<std::string> batch_records(const std::string& content) {
   std::vector<std::string> records;
   size_t at = 0;
@@ -88,4 +104,15 @@ std::vector<std::string> batch_records(const std::string& content) {
     records.push_back(content.substr(at, end == std::string::npos ? end : end - at));
   }
   return records;
+}
+
+long cpu_ticks(pid_t pid) {
+  std::string stat = file_content("/proc/" + std::to_string(pid) + "/stat");
+  const size_t end = stat.rfind(')');
+  if (end == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(end + 2));
+  std::string field;
+  for (int i = 3; i <= 14 && fields >> field; ++i) {
+  }
+  return std::atol(field.c_str());
 }

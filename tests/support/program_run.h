@@ -1,6 +1,8 @@
 // Runs the real programs as a user would without a terminal: input piped in, output captured.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +23,8 @@ struct RunOptions {
   uint64_t file_size_limit_bytes = 0;  // RLIMIT_FSIZE for the program (0: unchanged)
   std::string input_path = "";         // opened as standard input instead of `input`
   uint64_t address_limit_bytes = 0;    // RLIMIT_AS for the program (0: unchanged)
+  // Set for the program after the test tables' environment: "NAME=VALUE", or "NAME" to unset.
+  std::vector<std::string> environment = {};
 };
 
 // Every program runs with PUZZLES_TABLE_DIR set to the build tree's table folder and
@@ -36,5 +40,12 @@ void use_test_tables();
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& input, const RunOptions& options);
 
+// The lines of `text`, without their line feeds (a last line without one included).
+std::vector<std::string> lines_of(const std::string& text);
+
 // The lines "vask BOARD Level_N" of a batch file's content, in file order.
 std::vector<std::string> batch_records(const std::string& content);
+
+// The user time of process `pid` so far, in clock ticks (field 14 of /proc/PID/stat; 0 when it
+// cannot be read).
+long cpu_ticks(pid_t pid);

@@ -1,0 +1,47 @@
+#include "optimal/shared_inputs.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "optimal/pattern_source.h"
+
+std::string temp_dir() {
+  char name[] = "/tmp/pattern-test-XXXXXX";
+  const char* dir = mkdtemp(name);
+  return dir == nullptr ? std::string() : std::string(dir);
+}
+
+const PatternTables& tables_of(PatternSplit split) {
+  static std::unique_ptr<const PatternTables> made[3];
+  std::unique_ptr<const PatternTables>& tables = made[static_cast<int>(split)];
+  if (tables == nullptr) {
+    TableRequest request;
+    request.split = split;
+    const char* shared = std::getenv("PUZZLES_TEST_TABLE_DIR");
+    request.dir = shared != nullptr ? shared : temp_dir();
+    request.threads = 4;
+    request.program = "optimal_tests";
+    tables = obtain_pattern_tables(request);
+  }
+  return *tables;
+}
+
+const std::vector<KorfInstance>& korf_instances() {
+  static const std::vector<KorfInstance> instances = [] {
+    std::vector<KorfInstance> list;
+    std::ifstream in(std::string(PUZZLES_TEST_DATA_DIR) + "/korf100.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream fields(line);
+      KorfInstance k;
+      fields >> k.number >> k.board >> k.length;
+      list.push_back(k);
+    }
+    return list;
+  }();
+  return instances;
+}

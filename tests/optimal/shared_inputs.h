@@ -1,0 +1,25 @@
+// What the tests of optimal/ share: pattern tables built once per build tree and loaded by
+// every test program after (never in the user's cache), and Korf's 100 instances.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "optimal/pattern_tables.h"
+
+// A fresh folder under /tmp ("" when none can be made).
+std::string temp_dir();
+
+// The tables of `split`, kept in $PUZZLES_TEST_TABLE_DIR (which ctest sets to the build tree's
+// folder, its lock making one process build them), else in a fresh temporary folder.
+const PatternTables& tables_of(PatternSplit split);
+
+struct KorfInstance {
+  int number;
+  std::string board;
+  int length;
+};
+
+// Korf (1985), "Depth-first iterative-deepening": 100 random instances with their optimal
+// lengths, in this project's notation (tests/data/korf100.txt).
+const std::vector<KorfInstance>& korf_instances();
