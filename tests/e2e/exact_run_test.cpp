@@ -332,10 +332,13 @@ TEST_F(ExactRunFailure, NotEnoughMemoryUnderADataLimitIsRefusedUpFront) {
   EXPECT_NE(from_layer.err.find("layer 24 needs about"), std::string::npos) << from_layer.err;
   EXPECT_NE(from_layer.err.find("--method rejection would draw the 9 boards"), std::string::npos)
       << from_layer.err;
-  const ProgramRun by_rejection =
-      puzzles(dir_, {"--exact", "45", "--sample", "9", "-j", "15"}, 64 << 20);
+  // The million boards alone (the sample, the set that keeps them distinct, a round of
+  // candidates) pass the limit on one thread, so the refusal does not hang on how many cores
+  // there are to start threads on.
+  const ProgramRun by_rejection = puzzles(
+      dir_, {"--exact", "45", "--sample", "1000000", "--max-hours", "0", "-j", "1"}, 64 << 20);
   EXPECT_EQ(by_rejection.status, 6);
-  EXPECT_NE(by_rejection.err.find("a sample of 9 boards by rejection needs about"),
+  EXPECT_NE(by_rejection.err.find("a sample of 1000000 boards by rejection needs about"),
             std::string::npos)
       << by_rejection.err;
   expect_untouched();
