@@ -15,6 +15,7 @@
 #include <cstring>
 
 bool replace_file_try_unnamed = true;
+int replace_file_sync_error = 0;
 
 namespace {
 
@@ -144,9 +145,12 @@ int follow_links(ReplaceFile* file, bool find_descriptors, int* descriptor) {
   }
 }
 
-// True when the permission bits allow no write at all, or this process may not write.
-bool write_refused(const char* path, mode_t mode) {
-  return (mode & 0222) == 0 || faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0;
+// Why this process may not write `path`, whose mode is `mode`: EACCES when the permission bits
+// allow no write at all or not this process's, EROFS on a read-only file system, and so on
+// (faccessat's reason); 0 when it may.
+int write_refusal(const char* path, mode_t mode) {
+  if ((mode & 0222) == 0) return EACCES;
+  return faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 // Writes through the process's own descriptor `fd`, which must be open for writing.
@@ -171,7 +175,7 @@ bool is_standard_output(const struct stat& st) {
 
 int open_in_place(ReplaceFile* file, const struct stat& st, const ReplaceOpenOptions& options) {
   file->in_place = true;
-  if (write_refused(file->target, st.st_mode)) return EACCES;
+  if (const int error = write_refusal(file->target, st.st_mode); error != 0) return error;
   if (!S_ISFIFO(st.st_mode)) {
     const int fd = open(file->target, O_WRONLY | O_CLOEXEC);
     if (fd < 0) return errno;
@@ -277,7 +281,7 @@ int open_new_file(ReplaceFile* file, const struct stat* old) {
   folder_of(file->target, folder);
   struct stat dir;
   if (stat(folder, &dir) != 0) return errno;
-  if (write_refused(folder, dir.st_mode)) return EACCES;
+  if (const int error = write_refusal(folder, dir.st_mode); error != 0) return error;
   if (old != nullptr && sticky_refused(dir, *old)) return EPERM;
   if (!temp_pattern(file, folder)) return ENAMETOOLONG;
   const mode_t mode = old != nullptr ? (old->st_mode & 07777) : new_file_mode();
@@ -316,6 +320,16 @@ int name_new_file(ReplaceFile* file) {
   return EEXIST;
 }
 
+// Puts the new file's content on the disk: 0 or the errno of the fsync (or of the test hook,
+// replace_file_sync_error, which stands in for a failing one once).
+int sync_new_file(const ReplaceFile* file) {
+  if (const int error = replace_file_sync_error; error != 0) {
+    replace_file_sync_error = 0;
+    return error;
+  }
+  return fsync(file->fd) == 0 ? 0 : errno;
+}
+
 // Flushes the folder of file->target to the disk, so that the rename survives a crash. The
 // replacement is done by then whatever happens here, so a folder that cannot be synced changes
 // nothing.
@@ -350,8 +364,13 @@ int replace_file_open(ReplaceFile* file, const char* path, const ReplaceOpenOpti
   if (S_ISDIR(st.st_mode)) return EISDIR;
   if (options.through_descriptors && is_standard_output(st))
     return open_descriptor(file, STDOUT_FILENO);
+  if (!S_ISREG(st.st_mode) && options.files_only) {
+    // The name itself, a link or the special file, is replaced; what it names is not touched.
+    copy_path(file->target, path);
+    return open_new_file(file, nullptr);
+  }
   if (!S_ISREG(st.st_mode)) return open_in_place(file, st, options);
-  if (write_refused(file->target, st.st_mode)) return EACCES;
+  if (const int error = write_refusal(file->target, st.st_mode); error != 0) return error;
   return open_new_file(file, &st);
 }
 
@@ -390,7 +409,9 @@ int replace_file_commit(ReplaceFile* file) {
     if (file->borrowed) return 0;
     return close(fd) == 0 ? 0 : errno;
   }
-  int error = fsync(file->fd) == 0 ? 0 : errno;
+  // The content first, then a name: an unnamed file is linked into the folder only once its
+  // data is on the disk.
+  int error = sync_new_file(file);
   if (error == 0 && file->unnamed) error = name_new_file(file);
   const int fd = file->fd;
   file->fd = -1;

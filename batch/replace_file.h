@@ -21,12 +21,15 @@
 //   - Any other existing name (a device, a FIFO, a socket) is written in place, since renaming
 //     over it would destroy it rather than feed it. A FIFO without a reader yet is waited for,
 //     as other writers do, with ReplaceOpenOptions::wait_for_reader; without it, it is an open
-//     error (ENXIO) instead of a hang.
+//     error (ENXIO) instead of a hang. With ReplaceOpenOptions::files_only, for a file that
+//     must be a file (a cache), such a name, or a link to one, is replaced instead: the new file
+//     is made beside the name and renamed over it (over the link itself, not what it names), so
+//     nothing is ever written into a device or a FIFO.
 //
 // Open errors, which touch nothing: a FIFO without a reader when not waiting (ENXIO), a folder
-// of that name (EISDIR), an existing file without
-// write permission bits or not writable by this process (EACCES), a folder that cannot take a
-// new file (no write permission bits, not writable, or any error of creating the file), a file
+// of that name (EISDIR), an existing file without write permission bits or not writable by
+// this process (EACCES; EROFS on a read-only file system), a folder that cannot take a new file
+// (no write permission bits, not writable, read-only, or any error of creating the file), a file
 // in a sticky folder that this process may not rename over (EPERM: it owns neither the file
 // nor the folder and is not root), a descriptor path naming a descriptor that is not open for
 // writing (EBADF), too long a path (ENAMETOOLONG), too many links (ELOOP).
@@ -63,10 +66,16 @@ struct ReplaceOpenOptions {
   bool through_descriptors = false;   // write the process's own descriptors through them
   bool wait_for_reader = false;       // wait for a FIFO's reader instead of ENXIO
   const char* wait_notice = nullptr;  // written to standard error before such a wait, if not null
+  bool files_only = false;            // replace a special file (or a link to one) by a file
 };
 
 // Test hook: false makes replace_file_open make named new files as where O_TMPFILE is lacking.
 extern bool replace_file_try_unnamed;
+
+// Test hook: when not 0, the next commit's fsync of the new file fails with this errno instead
+// of syncing (as a disk that cannot take the data would make it fail), and the hook goes back
+// to 0.
+extern int replace_file_sync_error;
 
 // Writes all `size` bytes to descriptor `fd`, retrying short writes and EINTR: 0, or the errno
 // of the failed write (EIO for a write that wrote nothing). The writes of a replacement, and of
@@ -88,7 +97,9 @@ int replace_file_write(ReplaceFile* file, const void* data, size_t size);
 
 // Makes the new content the file's: fsync, name the new file, close, rename over the target,
 // then a best-effort fsync of the folder (in place: close only, and a borrowed descriptor stays
-// open). On failure the new file is removed and the old one stays; nothing more is owed.
+// open). The content is on the disk before the new file has a name, so no name ever shows a
+// file whose content a crash could lose. On failure the new file is removed and the old one
+// stays; nothing more is owed.
 int replace_file_commit(ReplaceFile* file);
 
 // Gives up: closes the descriptor (not a borrowed one) and removes the new file, leaving the

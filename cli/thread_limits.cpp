@@ -13,16 +13,23 @@
 #include <system_error>
 
 #include "batch/replace_file.h"
+#include "cli/thread_team.h"
 #include "engine/exit_status.h"
 #include "engine/memory_probe.h"
+#include "optimal/pattern_source.h"
 
 namespace {
 
-// The words of the orderly end, kept from stop_in_order_when_threads_fail.
-std::string stop_before;
-std::string stop_after;
-bool stop_flushes_stdout = false;
-std::terminate_handler previous_handler = nullptr;
+// The words of the orderly end, from stop_in_order_when_threads_fail: copies that are never
+// freed, each set published whole, so that a thread reading them while another changes them or
+// while the process ends (destroying its static objects) still reads the words it was given.
+struct StopWords {
+  const char* before;
+  const char* after;
+  bool flush_stdout;
+};
+std::atomic<const StopWords*> stop_words{nullptr};
+std::atomic<std::terminate_handler> previous_handler{nullptr};
 
 // Only the first thread to fail reports; any other waits for the end it brings.
 std::atomic<bool> stopping{false};
@@ -33,8 +40,10 @@ std::atomic<bool> stopping{false};
       pause();
   }
   replace_file_drop_pending();
-  if (stop_flushes_stdout) std::fflush(stdout);
-  std::fprintf(stderr, "%s%s%s\n", stop_before.c_str(), reason, stop_after.c_str());
+  const StopWords* words = stop_words.load();
+  if (words != nullptr && words->flush_stdout) std::fflush(stdout);
+  std::fprintf(stderr, "%s%s%s\n", words != nullptr ? words->before : "", reason,
+               words != nullptr ? words->after : "");
   std::fflush(stderr);
   _exit(kExitOutOfMemory);
 }
@@ -54,7 +63,7 @@ void on_terminate() {
     } catch (...) {
     }
   }
-  if (previous_handler != nullptr) previous_handler();
+  if (const std::terminate_handler previous = previous_handler.load()) previous();
   std::abort();
 }
 
@@ -84,6 +93,22 @@ int threads_within_limits(int wanted, uint64_t other_bytes) {
   return fit < static_cast<uint64_t>(wanted) ? static_cast<int>(fit) : wanted;
 }
 
+int threads_beside_tables(int wanted, const TableOptions& tables) {
+  if (!tables.use) return 1;
+  TableRequest folder;
+  folder.dir = tables.dir;
+  TableFitRequest request = table_fit_request(tables.split, table_dir(folder));
+  request.threads = std::max(1, wanted);
+  request.may_lower_threads = true;
+  // A thread of a build touches next to nothing of its own; its stack is reserved whole.
+  request.per_thread =
+      TableNeed{false, uint64_t{64} << 10, kThreadReservedBytes, kThreadReservedBytes};
+  // The team that gets the tables starts TBB's scheduler after this count.
+  request.room = room_left(TableNeed{false, 0, kTeamStartBytes, kTeamStartBytes});
+  const TableFit fit = strongest_table_fit(request);
+  return fit.fits ? fit.threads : 1;
+}
+
 bool is_thread_start_failure(const std::exception& error) {
   if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
     const std::error_code code = system->code();
@@ -95,9 +120,13 @@ bool is_thread_start_failure(const std::exception& error) {
 
 void stop_in_order_when_threads_fail(const std::string& before, const std::string& after,
                                      bool flush_stdout) {
-  stop_before = before;
-  stop_after = after;
-  stop_flushes_stdout = flush_stdout;
+  // A few bytes for each call, never freed (see StopWords).
+  const auto kept = [](const std::string& text) -> const char* {
+    const char* copy = strdup(text.c_str());
+    return copy != nullptr ? copy : "";
+  };
+  if (auto* words = new (std::nothrow) StopWords{kept(before), kept(after), flush_stdout})
+    stop_words.store(words);
   const std::terminate_handler was = std::set_terminate(on_terminate);
-  if (was != on_terminate) previous_handler = was;
+  if (was != on_terminate) previous_handler.store(was);
 }

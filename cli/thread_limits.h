@@ -1,12 +1,12 @@
 // Worker threads under the process's memory limits, and an orderly end when one cannot start.
 //
 // A worker thread takes little memory in use (tens of KB to a few hundred) but a whole stack of
-// address space and data (TBB's 4 MiB, counted by RLIMIT_AS and RLIMIT_DATA), and glibc gives
-// each thread that allocates an arena of 64 MiB of address space. Under an address-space limit
-// those reservations, not the memory in use, run out first, and a thread that cannot start
-// inside TBB's pool ends the process through std::terminate. The functions here size the
-// threads to the limits before the work and turn a failure that still happens into the
-// out-of-memory end (status 3) instead of SIGABRT.
+// address space and data (4 MiB, counted by RLIMIT_AS and RLIMIT_DATA), and glibc gives each
+// thread that allocates an arena of 64 MiB of address space. Under an address-space limit those
+// reservations, not the memory in use, run out first. The functions here size the threads to
+// the limits before the work (the threads themselves start up front, cli/thread_team.h), and
+// turn a failure that still escapes where no caller can catch it into the out-of-memory end
+// (status 3) instead of SIGABRT.
 //
 // Nothing here fails.
 #pragma once
@@ -15,8 +15,11 @@
 #include <exception>
 #include <string>
 
+#include "cli/table_options.h"
+
 // Address space and data one worker thread takes when the threads share their malloc arenas:
-// TBB's 4 MiB stack, its guard page and thread-local data (measured 4.4 MB a thread).
+// its 4 MiB stack, the guard page and TBB's data for a thread in an arena (measured 4.2-4.4 MB a
+// thread).
 inline constexpr uint64_t kThreadReservedBytes = uint64_t{5} << 20;
 
 // Under an address-space or a data limit, makes every thread share one malloc arena (M_ARENA_MAX
@@ -28,6 +31,11 @@ bool share_arenas_under_address_limit();
 // more of other memory within what RLIMIT_AS and RLIMIT_DATA leave (engine/memory_probe.h). The
 // calling thread needs no reservation of its own.
 int threads_within_limits(int wanted, uint64_t other_bytes);
+
+// The most threads, at most `wanted` and at least 1, that fit beside the strongest pattern
+// tables from those of `tables` down whose load or build fits what the process's memory and
+// limits leave (optimal/table_fit.h): the team that gets the tables. 1 for --tables none.
+int threads_beside_tables(int wanted, const TableOptions& tables);
 
 // True for an exception that says a thread could not be started: std::system_error with EAGAIN
 // or ENOMEM (std::thread), or TBB's std::runtime_error "pthread_create has failed: ...".

@@ -15,11 +15,20 @@ Bound bound_of(const std::unique_ptr<const PatternTables>& tables) {
 }  // namespace
 
 BoundLadder::BoundLadder(std::unique_ptr<const PatternTables> tables)
-    : BoundLadder({BoundStep{bound_of(tables), false, 0, 0}}, TableRequest{}) {
-  tables_[0] = std::move(tables);
-}
+    : BoundLadder({BoundStep{bound_of(tables), false, 0, 0}}, TableRequest{}, std::move(tables)) {}
 
 BoundLadder::BoundLadder(std::vector<BoundStep> steps, const TableRequest& request)
+    : BoundLadder(std::move(steps), request, nullptr) {
+  // A first step of tables (those kept) is had before the first solve.
+  if (steps_[0].bound) {
+    TableRequest first = request_;
+    first.split = *steps_[0].bound;
+    tables_[0] = obtain_pattern_tables(first);
+  }
+}
+
+BoundLadder::BoundLadder(std::vector<BoundStep> steps, const TableRequest& request,
+                         std::unique_ptr<const PatternTables> first)
     : steps_(std::move(steps)),
       request_(request),
       tables_(steps_.size()),
@@ -33,12 +42,7 @@ BoundLadder::BoundLadder(std::vector<BoundStep> steps, const TableRequest& reque
     due_[i] = false;
   }
   top_ = steps_.size() - 1;
-  // A first step of tables (those kept) is had before the first solve.
-  if (steps_[0].bound) {
-    TableRequest first = request_;
-    first.split = *steps_[0].bound;
-    tables_[0] = obtain_pattern_tables(first);
-  }
+  tables_[0] = std::move(first);
 }
 
 BoundLadder::~BoundLadder() {

@@ -113,6 +113,10 @@ class BoundLadder {
   const PatternTables* tables_of(size_t step) const;
 
  private:
+  // The ladder `steps` with `first` as its first step's tables, nothing obtained.
+  BoundLadder(std::vector<BoundStep> steps, const TableRequest& request,
+              std::unique_ptr<const PatternTables> first);
+
   std::vector<BoundStep> steps_;
   TableRequest request_;
   std::vector<std::unique_ptr<const PatternTables>> tables_;  // by step; set once reached

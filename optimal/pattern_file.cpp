@@ -55,6 +55,16 @@ int read_fully(int fd, void* data, size_t size) {
   return 0;
 }
 
+// What `st` is when it is not a regular file ("a directory", "a FIFO", ...); null for a file.
+const char* not_a_file(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return nullptr;
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "a special file";
+}
+
 }  // namespace
 
 std::string pattern_file_name(const PatternGroup& group) {
@@ -87,7 +97,20 @@ uint64_t pattern_checksum(const uint8_t* data, size_t size) {
 
 LoadOutcome load_pattern_file(const std::string& path, const PatternGroup& group,
                               PatternTable* table, std::string* why) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file can hold a table: anything else of that name (a folder, a FIFO, a
+  // device, or a link to one) is damage, found without reading it, and the open never waits (a
+  // FIFO without a writer would hold a blocking open for ever).
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return LoadOutcome::kMissing;
+    *why = std::strerror(errno);
+    return LoadOutcome::kUnreadable;
+  }
+  if (const char* kind = not_a_file(st)) {
+    *why = std::string("it is ") + kind + ", not a file";
+    return LoadOutcome::kDamaged;
+  }
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return LoadOutcome::kMissing;
     *why = std::strerror(errno);
@@ -99,10 +122,13 @@ LoadOutcome load_pattern_file(const std::string& path, const PatternGroup& group
   } closer{fd};
   const uint64_t entries = placement_count(group.size);
   const uint64_t cell_bytes = table_cell_bytes(group.size);
-  struct stat st {};
   if (fstat(fd, &st) != 0) {
     *why = std::strerror(errno);
     return LoadOutcome::kUnreadable;
+  }
+  if (const char* kind = not_a_file(st)) {  // changed since the stat
+    *why = std::string("it is ") + kind + ", not a file";
+    return LoadOutcome::kDamaged;
   }
   if (static_cast<uint64_t>(st.st_size) != kHeaderBytes + cell_bytes) {
     *why = "it has " + std::to_string(st.st_size) + " bytes, not " +
@@ -147,7 +173,10 @@ LoadOutcome load_pattern_file(const std::string& path, const PatternGroup& group
 
 int save_pattern_file(const std::string& path, const PatternTable& table) {
   ReplaceFile file{};
-  if (const int error = replace_file_open(&file, path.c_str()); error != 0) return error;
+  // A FIFO, a device or a link to one in the table's place is replaced, never written into.
+  ReplaceOpenOptions options;
+  options.files_only = true;
+  if (const int error = replace_file_open(&file, path.c_str(), options); error != 0) return error;
   const Header h = header_of(table);
   int error = replace_file_write(&file, &h, sizeof h);
   if (error == 0) error = replace_file_write(&file, table.cells.data(), table.cells.size());

@@ -37,11 +37,14 @@ uint64_t pattern_checksum(const uint8_t* data, size_t size);
 enum class LoadOutcome { kLoaded, kMissing, kDamaged, kUnreadable };
 
 // Reads the table of `group` from `path` into *table. kMissing when there is no such file;
-// kDamaged when the file does not check out, with *why saying how; kUnreadable when it cannot
-// be opened or read for another reason (*why: the system's). Throws std::bad_alloc when the
-// table's memory cannot be had.
+// kDamaged when the file does not check out, or is no regular file (a folder, a FIFO, a
+// device, or a link to one: "it is a FIFO, not a file"), with *why saying how; kUnreadable when
+// it cannot be opened or read for another reason (*why: the system's). Never waits on an open.
+// Throws std::bad_alloc when the table's memory cannot be had.
 LoadOutcome load_pattern_file(const std::string& path, const PatternGroup& group,
                               PatternTable* table, std::string* why);
 
-// Writes `table` to `path` whole or not at all (batch/replace_file.h).
+// Writes `table` to `path` whole or not at all (batch/replace_file.h). A special file of that
+// name (a FIFO, a device, or a link to one) is replaced by the new file, never written into; a
+// folder of that name is EISDIR.
 int save_pattern_file(const std::string& path, const PatternTable& table);

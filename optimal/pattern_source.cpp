@@ -163,19 +163,12 @@ class BuildReport {
   std::thread thread_;
 };
 
-// What the process may still take: the machine's available memory, lowered by what the
-// address-space and data limits leave. 0 when nothing is known.
-uint64_t memory_left() {
-  uint64_t left = memory_available_bytes();
-  const ProcessMemory now = process_memory();
-  const auto lower = [&](uint64_t limit, uint64_t used) {
-    if (limit == 0) return;
-    const uint64_t room = limit > used ? limit - used : 1;
-    if (left == 0 || room < left) left = room;
-  };
-  lower(now.address_limit, now.address_bytes);
-  lower(now.data_limit, now.data_bytes);
-  return left;
+// What the process may still take beside `beside`, the least over the kinds of room_left: 0
+// when nothing is known.
+uint64_t memory_left(const TableNeed& beside) {
+  const TableRoom room = room_left(beside);
+  const uint64_t left = std::min({room.memory, room.data, room.address});
+  return left == kNoRoomLimit ? 0 : std::max<uint64_t>(left, 1);
 }
 
 enum class Got { kTables, kNoMemory };
@@ -215,7 +208,7 @@ Got get_split(const TableRequest& request, PatternSplit split, const std::string
       }
       if (outcome != LoadOutcome::kLoaded) {
         const uint64_t need = build_bytes(group.size);
-        const uint64_t available = memory_left();
+        const uint64_t available = memory_left(request.beside);
         if (available != 0 && available < need + need / 8) return Got::kNoMemory;
         if (!announced) {
           std::fprintf(
@@ -281,29 +274,28 @@ std::unique_ptr<const PatternTables> obtain_pattern_tables(const TableRequest& r
                  program, dir.c_str(), std::strerror(error));
     dir.clear();
   }
-  for (PatternSplit split = request.split;;) {
+  // Up front, the strongest split that fits what the process has left beside the run's other
+  // needs; later, a step down for each allocation that fails after all. One line each.
+  TableFitRequest up_front = table_fit_request(request.split, dir);
+  up_front.room = room_left(request.beside);
+  const TableFit fit = strongest_table_fit(up_front);
+  std::optional<PatternSplit> split = fit.fits ? fit.split : std::nullopt;
+  if (split != request.split)
+    std::fprintf(stderr, "%s: %s\n", program,
+                 step_down_line(request.split, split, up_front.room).c_str());
+  while (split) {
     try {
       std::vector<PatternTable> tables;
-      if (get_split(request, split, dir, &tables) == Got::kTables)
-        return std::make_unique<const PatternTables>(assemble_tables(split, std::move(tables)));
+      if (get_split(request, *split, dir, &tables) == Got::kTables)
+        return std::make_unique<const PatternTables>(assemble_tables(*split, std::move(tables)));
     } catch (const std::bad_alloc&) {
     }
-    const uint64_t available = memory_left();
-    if (split == PatternSplit::k78) {
-      std::fprintf(stderr,
-                   "%s: not enough memory for the 7-8 pattern tables (about %s to build, %s to "
-                   "load; %s left to the process); using the 6-6-3 tables\n",
-                   program, megabytes(table_build_bytes(split)).c_str(),
-                   megabytes(table_bytes(split)).c_str(), megabytes(available).c_str());
-      split = PatternSplit::k663;
-      continue;
-    }
-    std::fprintf(stderr,
-                 "%s: not enough memory for pattern tables; using Manhattan distance and linear "
-                 "conflicts\n",
-                 program);
-    return nullptr;
+    const std::optional<PatternSplit> next = weaker_step(*split);
+    std::fprintf(stderr, "%s: %s\n", program,
+                 step_down_line(*split, next, room_left(request.beside)).c_str());
+    split = next;
   }
+  return nullptr;
 }
 
 bool pattern_tables_kept(PatternSplit split, const std::string& dir) {
@@ -316,6 +308,52 @@ bool pattern_tables_kept(PatternSplit split, const std::string& dir) {
     if (static_cast<uint64_t>(st.st_size) != pattern_file_bytes(layout.group[g])) return false;
   }
   return true;
+}
+
+TableNeed table_need(PatternSplit split, const std::string& dir) {
+  TableNeed need;
+  need.kept = pattern_tables_kept(split, dir);
+  // A load reads each file into memory of exactly its cells. A build holds its working state
+  // beside the tables already made; the allocator's blocks around them take up to 1/8 more of
+  // data and address space than is touched.
+  need.memory = need.kept ? table_bytes(split) : table_build_bytes(split);
+  const uint64_t slack = need.kept ? 0 : need.memory / 8;
+  need.data = need.memory + slack;
+  need.address = need.memory + slack;
+  return need;
+}
+
+TableFitRequest table_fit_request(PatternSplit asked, const std::string& dir) {
+  TableFitRequest request;
+  request.asked = asked;
+  for (const PatternSplit s : {PatternSplit::k78, PatternSplit::k663, PatternSplit::k555})
+    request.needs[static_cast<size_t>(s)] = table_need(s, dir);
+  return request;
+}
+
+TableRoom room_left(const TableNeed& beside) {
+  const auto less = [](uint64_t room, uint64_t used) { return room > used ? room - used : 0; };
+  const ProcessMemory now = process_memory();
+  TableRoom room;
+  if (const uint64_t available = memory_available_bytes(); available != 0)
+    room.memory = less(available, beside.memory);
+  if (now.data_limit != 0) room.data = less(less(now.data_limit, now.data_bytes), beside.data);
+  if (now.address_limit != 0)
+    room.address = less(less(now.address_limit, now.address_bytes), beside.address);
+  return room;
+}
+
+std::string step_down_line(PatternSplit from, std::optional<PatternSplit> to,
+                           const TableRoom& room) {
+  const uint64_t left = std::min({room.memory, room.data, room.address});
+  std::string line = std::string("not enough memory for the ") + split_layout(from).name +
+                     " pattern tables (about " + megabytes(table_build_bytes(from)) +
+                     " to build, " + megabytes(table_bytes(from)) + " to load; " +
+                     (left == kNoRoomLimit ? std::string("?") : megabytes(left)) +
+                     " left to the process); ";
+  line += to ? std::string("using the ") + split_layout(*to).name + " tables"
+             : std::string("using Manhattan distance and linear conflicts");
+  return line;
 }
 
 uint64_t table_bytes(PatternSplit split) {

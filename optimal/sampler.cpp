@@ -14,6 +14,7 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -397,7 +398,13 @@ SampleResult sample_at_distance(const SampleOptions& options) {
   std::atomic<uint64_t> tried{0};
   std::atomic<uint64_t> accepted{0};
   DistanceTests tests([&options] { return DistanceTest(options.tables); });
-  tbb::task_arena arena(options.threads);
+  // On the caller's arena when it has the threads asked for (a run's team of threads, started
+  // before the work, cli/thread_team.h); else on an arena of that many of TBB's own.
+  std::optional<tbb::task_arena> arena;
+  if (tbb::this_task_arena::max_concurrency() == options.threads)
+    arena.emplace(tbb::task_arena::attach());
+  else
+    arena.emplace(options.threads);
 
   uint64_t first = 0;  // the number of the next round's first candidate
   std::vector<PackedBoard> found;
@@ -410,7 +417,7 @@ SampleResult sample_at_distance(const SampleOptions& options) {
     const uint64_t round = static_cast<uint64_t>(std::clamp(wanted, 1024.0, 4194304.0));
     found.assign(round, 0);  // 0 is no board: it has sixteen blanks
     const uint64_t used = run_round(options, first, missing, &found, &collected, &tests, &progress,
-                                    &tried, &accepted, &arena);
+                                    &tried, &accepted, &*arena);
     result.candidates += used;
     first += used;
     if (used < round && options.cancel != nullptr && options.cancel->load()) {

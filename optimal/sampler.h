@@ -8,7 +8,8 @@
 // their candidate numbers; a board kept again under a later number is skipped. It therefore
 // depends on (depth, count, seed) alone, never on the number of threads or on timing.
 //
-// The candidates are tried in rounds on a task arena of `threads` threads, handed out in chunks
+// The candidates are tried in rounds on `threads` threads (the caller's task arena when it has
+// that many, as a run's team of threads does, else an arena of TBB's own), handed out in chunks
 // in their order; a round stops handing out chunks once the chunks done without a gap from its
 // start hold enough boards, so a small sample ends as soon as it has its boards. The bound the
 // exact test uses (pattern tables or not) and the way it is tested (optimal/distance_test.h)

@@ -8,15 +8,18 @@
 #include "cli/output_format.h"
 #include "cli/table_options.h"
 #include "cli/thread_limits.h"
+#include "cli/thread_team.h"
 #include "engine/exit_status.h"
 #include "engine/layer_counts.h"
 #include "engine/memory_probe.h"
 #include "engine/store.h"
 #include "layers/exact_cost.h"
+#include "layers/layer_search.h"
 #include "layers/record_text.h"
 #include "optimal/bound_choice.h"
 #include "optimal/pattern_source.h"
 #include "optimal/sampler.h"
+#include "optimal/table_fit.h"
 
 namespace {
 
@@ -29,50 +32,85 @@ uint64_t sat_mul(uint64_t a, uint64_t b) {
   return b != 0 && a > kMaxU64 / b ? kMaxU64 : a * b;
 }
 
-// The text of `count` records, as the output formats them: at most text_buffer_bytes at once.
-uint64_t text_share(int depth, uint64_t count) {
-  return std::min(text_buffer_bytes(depth), sat_mul(count, layers::record_length(depth)));
+// The text of a piece of `piece` boards as the output formats it (exact_run.cpp): records at
+// most text_buffer_bytes at once; the other formats in slices of 65536 boards, each held twice
+// (the chunks formatted in parallel, then joined).
+uint64_t text_share(int depth, uint64_t piece, OutputFormat format) {
+  if (format == OutputFormat::kRecords)
+    return std::min(text_buffer_bytes(depth), sat_mul(piece, layers::record_length(depth)));
+  return sat_mul(2 * std::min<uint64_t>(piece, 65536), exact_line_bytes(format, depth));
 }
 
-// The breadth-first search's own memory for `depth` (and a sample of `sample` from it) on
-// `threads` threads: the layer model of layers/exact_cost.h (the stored layers, a pass of keys,
-// the allocator's slack, the sample) less what it counts for an empty search (the process and
-// its libraries, which the plan reads from the running process instead), without its text
-// (the output formats at most text_buffer_bytes at once: text_share) and its reservation for
-// the threads' stacks (which the plan counts on its own), times kSearchMargin, plus the
-// threads' scratch.
-//
-// kSearchMargin: under a data limit the heap the allocator keeps between layers counts too;
-// at depth 22 on 2 threads a run needs 40-45 MB of data for a model of 31 MB.
-constexpr double kSearchMargin = 1.3;
+// A share of the run's memory as it is counted: touched (resident), and as the data and
+// address-space limits count it (reserved); what each thread past the first adds, both ways.
+struct Share {
+  uint64_t resident = 0;
+  uint64_t reserved = 0;
+  uint64_t thread_resident = 0;
+  uint64_t thread_reserved = 0;
+};
 
-uint64_t search_share(int depth, uint64_t sample, int threads) {
+// The breadth-first search's own memory for `depth` (and a sample of `sample` from it): the
+// layer model of layers/exact_cost.h (the stored layers, a pass of keys, the allocator's slack,
+// the sample) less what it counts for an empty search (the process and its libraries, which
+// the plan reads from the running process instead) and its text, scaled to what runs were
+// measured to take, with a thread's scratch and the text of the largest piece written (a group
+// of the last layer, or the sample); each thread past the first adds its own scratch.
+//
+// Measured on the compact layers (peak resident set less the process and its libraries, the
+// scratch and the text): 0.71-0.74 of the model from depth 20 to 33, on one, two and 15
+// threads; under a data or address-space limit the search needs a few percent more than its
+// resident peak; a thread past the first touches 0.55-0.72 of the scratch the model gives it.
+// The factors below keep the resident figure 4-13% above the peak, and the reserved figure
+// some 15% above what a limit must leave.
+constexpr double kResidentOfModel = 0.78;
+constexpr double kReservedOfModel = 0.85;
+constexpr double kThreadScratchResident = 0.6;
+constexpr double kThreadScratchReserved = 0.75;
+
+Share search_share(int depth, uint64_t sample, OutputFormat format) {
   const uint64_t whole = layers::exact_cost(depth, sample, 0).memory_bytes;
   const uint64_t fixed =
       sat_add(layers::exact_cost(0, 0, 0).memory_bytes, layers::search_text_bytes(depth, sample));
-  const double held = static_cast<double>(whole > fixed ? whole - fixed : 0) * kSearchMargin;
-  const uint64_t count = sample > 0 ? sample : boards_at_distance(depth);
-  return sat_add(sat_add(static_cast<uint64_t>(std::min(held, 1.8e19)),
-                         layers::search_scratch_bytes(depth, threads)),
-                 text_share(depth, count));
+  const double model = static_cast<double>(whole > fixed ? whole - fixed : 0);
+  // The layer goes out a group at a time (at most about twice the mean group), a sample at
+  // the end, whole.
+  const uint64_t group = boards_at_distance(depth) / 8 >> layers::group_bits_for(depth);
+  const uint64_t piece = sample > 0 ? sample : std::min(boards_at_distance(depth), 2 * group + 1);
+  const uint64_t scratch = layers::search_scratch_bytes(depth, 1);
+  const uint64_t beside = sat_add(scratch, text_share(depth, piece, format));
+  const auto scaled = [&](double factor, uint64_t plus) {
+    return sat_add(static_cast<uint64_t>(std::min(model * factor, 1.8e19)), plus);
+  };
+  const auto part = [&](double factor) {
+    return static_cast<uint64_t>(static_cast<double>(scratch) * factor);
+  };
+  return Share{scaled(kResidentOfModel, beside), scaled(kReservedOfModel, beside),
+               part(kThreadScratchResident), part(kThreadScratchReserved)};
 }
 
 // A sample by rejection's own memory: each kept board (8 bytes in the sample, about 64 in the
-// set that keeps them distinct), the largest round's candidate slots (8 bytes each; a round is
-// sized by optimal/sampler.cpp from the boards still missing over the share accepted, plus 64
-// a thread, between 1 Ki and 4 Mi; a later round, sized from the share measured so far, is
-// taken to be at most twice the first), each thread's searches (sample_search_bytes) and the
-// text of the records.
-uint64_t rejection_share(int depth, uint64_t count, int threads) {
+// set that keeps them distinct), the candidate slots of a round (8 bytes each; a round is sized
+// by optimal/sampler.cpp from the boards still missing over the share accepted, plus 64 a
+// thread, between 1 Ki and 4 Mi), the searches of the calling thread's tests of candidates
+// (sample_search_bytes) and the text of the records. The first round is the largest measured;
+// a later one, sized from the share measured so far, is reserved at up to twice it. A thread
+// past the first touches a few tens of KB of its own (kSampleThreadBytes) and its searches.
+Share rejection_share(int depth, uint64_t count, int threads, OutputFormat format) {
   constexpr double kMinRound = 1024;
   constexpr double kMaxRound = 4194304;
   const double share =
       static_cast<double>(boards_at_distance(depth)) / static_cast<double>(kSolvableBoards);
   const double first =
       std::clamp(static_cast<double>(count) * 1.1 / share + 64.0 * threads, kMinRound, kMaxRound);
-  const uint64_t round = static_cast<uint64_t>(std::min(2 * first, kMaxRound));
-  return sat_add(sat_add(sat_add(sat_mul(count, 72), sat_mul(round, 8)), text_share(depth, count)),
-                 sat_mul(static_cast<uint64_t>(threads), sample_search_bytes(depth)));
+  const uint64_t search = sample_search_bytes(depth);
+  const uint64_t rest =
+      sat_add(sat_add(sat_mul(count, 72), text_share(depth, count, format)), search);
+  const auto with_round = [&](double round) {
+    return sat_add(rest, sat_mul(static_cast<uint64_t>(std::min(round, kMaxRound)), 8));
+  };
+  return Share{with_round(first), with_round(2 * first), sat_add(kSampleThreadBytes, search),
+               search};
 }
 
 // Wall time of the breadth-first search on `threads` threads. layers::search_seconds stays the
@@ -84,27 +122,73 @@ double search_seconds_on(int depth, int threads) {
   return layers::search_seconds(depth) * kNowOverModel / (1 + 0.45 * (threads - 1));
 }
 
-// What the libraries take once the work starts (TBB's scheduler and its allocator, the first
-// buckets, the sampler's first tasks): measured 1.1 MB at depth 12 on one thread, 1.9 MB for a
-// sample at depth 28; 3 MiB leaves a margin over both.
-constexpr uint64_t kStartupBytes = uint64_t{3} << 20;
+// What a thread of the search keeps in its malloc arena: freed pieces of the buckets it built,
+// in proportion to the work, up to kLayerThreadBytes.
+uint64_t layer_thread_bytes(uint64_t share) {
+  return std::min(kLayerThreadBytes, share / 256);
+}
 
 struct Need {
-  uint64_t memory;
-  uint64_t address;
-  uint64_t data;
+  uint64_t memory;   // resident
+  uint64_t address;  // as RLIMIT_AS counts it
+  uint64_t data;     // as RLIMIT_DATA counts it
 };
 
-// The memory of a run whose work takes `share` bytes on `threads` threads, each touching
-// `per_thread` bytes, beside what the process holds now.
-Need need_of(const ProcessMemory& now, uint64_t share, int threads, uint64_t per_thread) {
-  const uint64_t workers = static_cast<uint64_t>(std::max(0, threads - 1));
-  return Need{
-      sat_add(sat_add(now.resident_bytes + kStartupBytes, share), sat_mul(workers, per_thread)),
-      sat_add(sat_add(now.address_bytes + kStartupBytes, share),
-              sat_mul(workers, kThreadReservedBytes)),
-      sat_add(sat_add(now.data_bytes + kStartupBytes, share),
-              sat_mul(workers, kThreadReservedBytes))};
+Need sum(const Need& a, const Need& b, const Need& c) {
+  return Need{sat_add(sat_add(a.memory, b.memory), c.memory),
+              sat_add(sat_add(a.address, b.address), c.address),
+              sat_add(sat_add(a.data, b.data), c.data)};
+}
+
+Need times(const Need& need, int count) {
+  const uint64_t n = static_cast<uint64_t>(std::max(0, count));
+  return Need{sat_mul(need.memory, n), sat_mul(need.address, n), sat_mul(need.data, n)};
+}
+
+// What the libraries take once the work starts, beside what the process holds when it plans:
+// TBB's scheduler and its allocator (tbbmalloc, loaded when the team's task arena first runs,
+// kTeamStartBytes) and the heap's first blocks. Measured: 6.8-7.1 MB of data, 4.0-6.9 MB of
+// address space and 1.7 MB resident at depth 12 on one thread; counted with a margin.
+constexpr Need kLibraryStart{uint64_t{2} << 20, kTeamStartBytes, kTeamStartBytes};
+
+// The memory of a run whose work takes `share` on the calling thread alone, beside what the
+// process holds now.
+Need need_of(const ProcessMemory& now, const Share& share) {
+  return sum(Need{now.resident_bytes, now.address_bytes, now.data_bytes}, kLibraryStart,
+             Need{share.resident, share.reserved, share.reserved});
+}
+
+// What each thread past the first takes: resident, what its work keeps (the search's scratch
+// and the freed pieces its malloc arena keeps; the sampler's few KB); reserved, its stack and
+// TBB's data for it (cli/thread_limits.h), with what its work keeps.
+Need thread_need(bool by_rejection, const Share& share) {
+  const uint64_t resident =
+      by_rejection ? share.thread_resident
+                   : sat_add(sat_add(share.thread_resident, layer_thread_bytes(share.resident)),
+                             kLayerThreadOwnBytes);
+  const uint64_t reserved = sat_add(kThreadReservedBytes, share.thread_reserved);
+  return Need{resident, reserved, reserved};
+}
+
+// What is left, in each kind, beside `need`: of the machine's memory (`available`, 0 when it
+// is not known), and of the data and address-space limits.
+TableRoom room_beside(const Need& need, uint64_t available, const ProcessMemory& now) {
+  const auto less = [](uint64_t room, uint64_t used) { return room > used ? room - used : 0; };
+  TableRoom room;
+  if (available != 0) room.memory = less(available, need.memory);
+  if (now.data_limit != 0) room.data = less(now.data_limit, need.data);
+  if (now.address_limit != 0) room.address = less(now.address_limit, need.address);
+  return room;
+}
+
+// The most threads, from `most` down to one, whose threads past the first fit `room`.
+int most_threads(const Need& per_thread, int most, const TableRoom& room) {
+  for (int threads = most; threads > 1; --threads) {
+    const Need others = times(per_thread, threads - 1);
+    if (others.memory <= room.memory && others.data <= room.data && others.address <= room.address)
+      return threads;
+  }
+  return 1;
 }
 
 // The first limit that `need` does not fit, with the figures: std::nullopt when all fit.
@@ -122,12 +206,6 @@ std::optional<Shortfall> shortfall(const Need& need, uint64_t available, const P
   if (now.address_limit != 0 && need.address > now.address_limit)
     return Shortfall{need.address, now.address_limit, "address space", "the address-space limit"};
   return std::nullopt;
-}
-
-// What a thread of the search keeps in its malloc arena: freed pieces of the buckets it built,
-// in proportion to the work, up to kLayerThreadBytes.
-uint64_t layer_thread_bytes(uint64_t share) {
-  return std::min(kLayerThreadBytes, share / 256);
 }
 
 std::string seconds_text(double seconds) {
@@ -200,47 +278,64 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
   const uint64_t available = store_budget_from_machine();
   const int cores = tbb::info::default_concurrency();
 
-  // The share and the threads that start: at most one a core, for the search (TBB's own arena)
-  // and the sampler (its arena) alike.
+  // The threads that start: at most one a core, for the search and the sampler alike (the work
+  // is all computing, and more threads would only take memory; the sample does not depend on
+  // them). Without -j they are lowered to what the limits leave room for.
   const int asked = options.threads > 0 ? options.threads : cores;
-  const int at_most = std::min(asked, cores);
+  const int started = std::min(asked, cores);
+  const bool may_lower = options.threads == 0;
+  const Share share = plan.by_rejection
+                          ? rejection_share(plan.depth, plan.count, asked, options.format)
+                          : search_share(plan.depth, options.sample, options.format);
+  const Need per_thread = thread_need(plan.by_rejection, share);
+  const Need alone = need_of(now, share);  // on the calling thread, without tables
+  const TableRoom room = room_beside(alone, available, now);
+
+  // A sample by rejection stands on the bound --tables (or $PUZZLES_TABLES) forces, else on the
+  // one it repays (optimal/bound_choice.h); then on the strongest split from that one down, with
+  // the most threads, that fits the limits (optimal/table_fit.h).
+  TableOptions tables_asked = options.tables;
   if (plan.by_rejection) {
-    TableOptions tables = options.tables;
     std::string problem;
-    if (!table_choice_from_environment(&tables, &problem)) {
+    if (!table_choice_from_environment(&tables_asked, &problem)) {
       plan.refusal_status = kExitUsage;
       plan.refusal.push_back(problem);
       return plan;
     }
-    const BoundChoice bound = sample_bound(tables, plan.depth, plan.count, at_most);
-    plan.with_tables = bound.bound.has_value();
-    plan.tables = bound.bound;
-    plan.tables_built = plan.with_tables && bound.build;
   }
-  const bool kept = plan.with_tables && !plan.tables_built;
-  const uint64_t table_share = !plan.with_tables ? 0
-                               : kept            ? table_bytes(*plan.tables)
-                                                 : table_build_bytes(*plan.tables);
-  const uint64_t share = plan.by_rejection
-                             ? rejection_share(plan.depth, plan.count, asked) + table_share
-                             : search_share(plan.depth, options.sample, std::min(asked, cores));
-  const uint64_t per_thread = plan.by_rejection ? kSampleThreadBytes : layer_thread_bytes(share);
-  // Both run at most one thread a core: the work is all computing, and more threads would only
-  // take memory (the sampler's sample does not depend on them).
-  const int started = std::min(asked, cores);
-  plan.threads = started;
-  if (options.threads == 0) {
-    plan.threads = threads_within_limits(started, share);
-    plan.threads_lowered = plan.threads < started;
+  const std::string folder = table_folder(tables_asked);
+  plan.table_room = room;
+  plan.threads = may_lower ? most_threads(per_thread, started, room) : started;
+  TableNeed tables{};
+  if (plan.by_rejection) {
+    const BoundChoice bound = sample_bound(tables_asked, plan.depth, plan.count, started);
+    plan.tables_wanted = bound.bound;
+    if (bound.bound) {
+      TableFitRequest request = table_fit_request(*bound.bound, folder);
+      request.threads = started;
+      request.may_lower_threads = may_lower;
+      request.per_thread = TableNeed{false, per_thread.memory, per_thread.data, per_thread.address};
+      request.room = room;
+      const TableFit fit = strongest_table_fit(request);
+      // Where nothing fits, the figures are those of the tables and threads asked for.
+      plan.tables = fit.fits ? fit.split : bound.bound;
+      if (plan.tables) tables = request.needs[static_cast<size_t>(*plan.tables)];
+      plan.threads = fit.fits ? fit.threads : started;
+    }
+    plan.with_tables = plan.tables.has_value();
+    plan.tables_built = plan.with_tables && !tables.kept;
   }
-  const Need need = need_of(now, share, plan.threads, per_thread);
+  plan.threads_lowered = plan.threads < started;
+  const Need need = sum(alone, Need{tables.memory, tables.address, tables.data},
+                        times(per_thread, plan.threads - 1));
   plan.memory_bytes = need.memory;
   plan.address_bytes = need.address;
   plan.data_bytes = need.data;
+  const double build_seconds =
+      plan.tables_built ? table_build_seconds(*plan.tables, plan.threads) : 0;
   plan.seconds = plan.by_rejection
                      ? sample_seconds_under(plan.depth, plan.count, plan.threads, plan.tables) +
-                           bound_get_seconds(plan.tables, kept_splits(table_folder(options.tables)),
-                                             plan.threads)
+                           bound_get_seconds(plan.tables, kept_splits(folder), plan.threads)
                      : search_seconds_on(plan.depth, plan.threads);
   const double max_seconds = options.max_hours * 3600;  // 0: no limit
 
@@ -249,22 +344,32 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
                          : "a sample of " + std::to_string(plan.count) + " boards by rejection";
   if (plan.by_rejection) {
     const SampleOptions request{plan.depth, plan.count, 0, plan.threads, false};
-    // The limit holds for the whole run, so a build of the tables takes its share of it.
-    const double building = plan.tables_built ? table_build_seconds(*plan.tables, plan.threads) : 0;
-    const double sample_limit = max_seconds == 0 ? 0 : std::max(1e-9, max_seconds - building);
+    // The limit holds for the whole run, so a build of the tables takes its share of it; the
+    // sampler's estimate is that of the 7-8 tables or none, and the smaller tables take as many
+    // times longer as sample_seconds_under says.
+    double slower = 1;
+    if (plan.tables && *plan.tables != PatternSplit::k78) {
+      const double strongest = estimate_sample_seconds(plan.depth, plan.count, plan.threads, true);
+      if (strongest > 0)
+        slower = std::max(1.0, sample_seconds_under(plan.depth, plan.count, plan.threads,
+                                                    plan.tables) /
+                                   strongest);
+    }
+    const double sample_limit =
+        max_seconds == 0 ? 0 : std::max(1e-9, (max_seconds - build_seconds) / slower);
     if (const std::optional<std::string> refusal =
             sample_refusal(request, sample_limit, plan.with_tables)) {
       plan.refusal_status = kExitTooBig;
       plan.refusal.push_back(*refusal + "; nothing was written");
-      if (building > 0)
+      if (plan.tables_built)
         plan.refusal.push_back("building the " + std::string(bound_name(plan.tables)) +
-                               " pattern tables first would take about " + seconds_text(building) +
-                               " more");
+                               " pattern tables first would take about " +
+                               seconds_text(build_seconds) + " more");
+      if (plan.tables_wanted != plan.tables)
+        plan.refusal.push_back(step_down_line(*plan.tables_wanted, plan.tables, room));
+      const Share layer = search_share(plan.depth, plan.count, options.format);
       const uint64_t layer_memory =
-          need_of(now, search_share(plan.depth, plan.count, std::min(asked, cores)),
-                  std::min(asked, cores),
-                  layer_thread_bytes(search_share(plan.depth, plan.count, std::min(asked, cores))))
-              .memory;
+          sum(need_of(now, layer), Need{}, times(thread_need(false, layer), started - 1)).memory;
       if (options.method == SampleMethod::kAuto && (available == 0 || layer_memory <= available))
         plan.refusal.push_back("--method layer would take it from the layer, with about " +
                                human_bytes(layer_memory) + " of memory");
@@ -276,13 +381,28 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
     plan.refusal.push_back(what + " needs about " + human_bytes(short_of->needed) + " of " +
                            short_of->kind + ", but only " + human_bytes(short_of->allowed) +
                            " is allowed (" + short_of->what + "); nothing was written");
-    const int fit = threads_within_limits(plan.threads, share);
-    if (options.threads > 0 && fit < plan.threads &&
-        !shortfall(need_of(now, share, fit, per_thread), available, now)) {
-      plan.refusal.push_back("-j " + std::to_string(fit) + " would fit");
+    // What would fit: fewer threads (-j was given, or the limits leave none past the first),
+    // with the strongest tables that fit beside them.
+    if (options.threads > 0) {
+      TableFitRequest request =
+          table_fit_request(plan.tables_wanted.value_or(PatternSplit::k78), folder);
+      request.threads = plan.threads;
+      request.may_lower_threads = true;
+      request.per_thread = TableNeed{false, per_thread.memory, per_thread.data, per_thread.address};
+      request.room = room;
+      if (!plan.tables_wanted) request.needs = {};  // no tables: nothing to step down
+      const TableFit lower = strongest_table_fit(request);
+      if (lower.fits && lower.threads < plan.threads) {
+        std::string hint = "-j " + std::to_string(lower.threads) + " would fit";
+        if (plan.tables_wanted)
+          hint += lower.split
+                      ? std::string(" with the ") + split_layout(*lower.split).name + " tables"
+                      : std::string(" with --tables none");
+        plan.refusal.push_back(hint);
+      }
     }
     const double rejection_seconds =
-        plan.sample ? estimate_sample_seconds(plan.depth, plan.count, at_most, options.tables.use)
+        plan.sample ? estimate_sample_seconds(plan.depth, plan.count, started, options.tables.use)
                     : 0;
     if (plan.sample && !plan.by_rejection &&
         (max_seconds == 0 || rejection_seconds <= max_seconds)) {
@@ -290,7 +410,7 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
       std::snprintf(text, sizeof text,
                     "--method rejection would draw the %llu boards in about %.3g hours on %d "
                     "threads",
-                    static_cast<unsigned long long>(plan.count), rejection_seconds / 3600, at_most);
+                    static_cast<unsigned long long>(plan.count), rejection_seconds / 3600, started);
       plan.refusal.push_back(text);
     }
   }

@@ -10,25 +10,31 @@
 // (2 GB at 30, 9 GB at 33) many machines lack. Near the goal the search wins, far from it
 // rejection does; at depth 27 they cross at about a thousand boards.
 //
-// Memory: what the process holds when it plans (code, libraries, TBB; read from
-// /proc/self/status), plus the work's own share, plus each worker thread. The share of the
-// breadth-first search is the layer model of layers/exact_cost.h less its fixed part; that of a
-// sample by rejection is its kept boards, the set that keeps them distinct and its largest
-// round of candidates (optimal/sampler.h). A worker thread is counted in use at what it was
-// measured to touch (kLayerThreadBytes, kSampleThreadBytes) and in address space and data at its
-// whole stack (cli/thread_limits.h). The threads counted are those that start: at most one per
-// core, for the search (TBB's own arena) and the sampler (its arena) alike. The figures are
-// meant to lie between the measured peak and twice it (docs/limits.md).
+// Memory: what the process holds when it plans (code, libraries; read from /proc/self/status),
+// plus what the libraries take once the work starts (TBB's scheduler and its allocator), plus
+// the work's own share, plus each thread past the first. The share of the breadth-first search
+// is the layer model of layers/exact_cost.h less its fixed part, scaled to what runs were
+// measured to take; that of a sample by rejection is its kept boards, the set that keeps them
+// distinct and its rounds of candidates (optimal/sampler.h), with the pattern tables it loads
+// or builds. Each is counted twice: resident, as the machine's available memory is checked, and
+// reserved, as the data and address-space limits count it (a thread's whole stack among it,
+// cli/thread_limits.h). The threads counted are those that start: at most one per core
+// (cli/thread_team.h). The resident figure is meant to lie between the measured peak and 1.3
+// times it; the reserved figures above what a run needs under such a limit, so that a run given
+// exactly its figure completes (docs/limits.md says how the margin is kept).
 //
 // Pattern tables: a sample by rejection stands on the bound --tables (or $PUZZLES_TABLES) forces,
 // else on the one it repays (optimal/bound_choice.h): the least time, getting the tables (a load
-// when kept, else a build) and the sample's own time (optimal/sampler.h) together. Their memory
-// (kept: the tables; to build: the build's peak) is part of the share, their getting part of the
-// time. $PUZZLES_TABLES is read only here, for a sample by rejection; a value that names no bound
-// is refused with status 2.
+// when kept, else a build) and the sample's own time (optimal/sampler.h) together. It then takes
+// the strongest split from that bound down (7-8, 6-6-3, none) that fits the limits with the most
+// threads (optimal/table_fit.h); it is refused only when nothing fits, with the figures of the
+// tables and threads asked for. Their memory (kept: the tables; to build: the build's peak) is
+// part of the need, their getting part of the time. $PUZZLES_TABLES is read only here, for a
+// sample by rejection; a value that names no bound is refused with status 2.
 //
 // Threads: -j N is taken as asked up to one a core, and refused when its reservations do not fit
-// the limits; without -j, every core, lowered to as many as the limits leave room for.
+// the limits (saying which -j would, with which tables); without -j, every core, lowered to as
+// many as the limits leave room for.
 //
 // Nothing here fails, unless marked: plan_exact_run reads the machine and never throws but
 // std::bad_alloc.
@@ -40,17 +46,21 @@
 #include <vector>
 
 #include "optimal/bound_choice.h"
+#include "optimal/table_fit.h"
 #include "puzzles/puzzles_options.h"
 
 // The deepest layer that --method auto samples from the breadth-first search.
 inline constexpr int kDeepestLayerSample = 30;
 
-// Memory one worker thread was measured to touch (resident), at most: the search's threads
-// keep freed pieces of buckets in their malloc arenas (0.3-0.45 MB a thread at depth 24, next to
-// nothing at 12; counted as 1/256 of the search's share, up to this figure), the sampler's
-// threads allocate nothing else (30-50 KB a thread; their searches are in the share).
+// Memory one worker thread was measured to touch (resident), besides its share of the search's
+// scratch: a thread of the search 100-140 KB of its own (its stack, TBB's and the allocator's
+// data for it; at depths 12-16 on 15 threads), and it keeps freed pieces of buckets in its
+// malloc arena (counted as 1/256 of the search's share, up to kLayerThreadBytes); the sampler's
+// threads allocate nothing of their own (60-70 KB a thread at depth 40 on 15 threads) but the
+// searches of their tests of candidates (counted apart, optimal/sampler.h).
+inline constexpr uint64_t kLayerThreadOwnBytes = uint64_t{160} << 10;
 inline constexpr uint64_t kLayerThreadBytes = uint64_t{256} << 10;
-inline constexpr uint64_t kSampleThreadBytes = uint64_t{48} << 10;
+inline constexpr uint64_t kSampleThreadBytes = uint64_t{96} << 10;
 
 // The most bytes of record text an exact run formats before writing them: 2 MiB, or one
 // record when a record is longer.
@@ -62,13 +72,15 @@ bool sample_by_rejection(int depth, uint64_t count, SampleMethod method);
 
 struct ExactPlan {
   int depth = 0;
-  uint64_t layer_boards = 0;         // boards at distance `depth`
-  uint64_t count = 0;                // boards written
-  bool sample = false;               // a sample, not the whole layer
-  bool by_rejection = false;         // a sample drawn by rejection
-  bool with_tables = false;          // ... under pattern tables (optimal/pattern_source.h)
-  Bound tables;                      // ... which: forced, or repaid (optimal/bound_choice.h)
-  bool tables_built = false;         // ... built for the run, not loaded
+  uint64_t layer_boards = 0;   // boards at distance `depth`
+  uint64_t count = 0;          // boards written
+  bool sample = false;         // a sample, not the whole layer
+  bool by_rejection = false;   // a sample drawn by rejection
+  Bound tables_wanted;         // ... the bound forced or repaid (optimal/bound_choice.h)
+  Bound tables;                // ... the one it stands on: tables_wanted, or what fits
+  bool with_tables = false;    // ... tables is pattern tables (optimal/pattern_source.h)
+  bool tables_built = false;   // ... built for the run, not loaded
+  TableRoom table_room;        // what the limits left for the tables and the threads
   int threads = 1;                   // threads the run uses (the calling one included)
   bool threads_lowered = false;      // fewer than every core, for the limits' sake
   uint64_t memory_bytes = 0;         // peak memory in use (resident)

@@ -1,7 +1,6 @@
 #include "puzzles/exact_run.h"
 
 #include <malloc.h>
-#include <tbb/global_control.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,6 +20,7 @@
 #include "cli/output_format.h"
 #include "cli/table_options.h"
 #include "cli/thread_limits.h"
+#include "cli/thread_team.h"
 #include "engine/exit_status.h"
 #include "engine/layer_counts.h"
 #include "engine/memory_probe.h"
@@ -28,6 +28,7 @@
 #include "layers/layer_sampler.h"
 #include "layers/layer_search.h"
 #include "layers/record_text.h"
+#include "optimal/pattern_source.h"
 #include "optimal/pattern_tables.h"
 #include "optimal/sampler.h"
 #include "puzzles/exact_plan.h"
@@ -279,6 +280,10 @@ int run_exact(const PuzzlesOptions& options) {
     }
   }
   if (progress) std::fprintf(stderr, "puzzles: %s\n", plan_line(plan).c_str());
+  // Tables weaker than the bound chosen, or none, where those do not fit the limits.
+  if (plan.tables_wanted != plan.tables)
+    std::fprintf(stderr, "puzzles: %s\n",
+                 step_down_line(*plan.tables_wanted, plan.tables, plan.table_room).c_str());
   // What a failure leaves: a file is kept as it was; what is written in place may hold some
   // records.
   const std::string left = output.in_place()
@@ -288,34 +293,42 @@ int run_exact(const PuzzlesOptions& options) {
   stop_in_order_when_threads_fail("puzzles: memory ran out while " + std::string(doing) +
                                       " layer " + std::to_string(depth) + ": ",
                                   "; " + left, false);
-  tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
-                            static_cast<size_t>(plan.threads));
 
   const auto start = std::chrono::steady_clock::now();
   try {
-    if (plan.by_rejection) {
-      const std::unique_ptr<const PatternTables> tables =
-          tables_of_bound(plan.tables, options.tables, "puzzles", plan.threads, options.quiet);
-      SampleOptions request{depth, options.sample, seed, plan.threads, progress};
-      request.tables = tables.get();
-      output.use_bound_of(tables.get());
-      uint64_t found = 0;
-      if (!draw_sample(request, &output, &found)) {
-        const bool in_place = output.in_place();
-        output.abort();
-        std::fprintf(stderr, "puzzles: interrupted: %llu of %llu boards found, ",
-                     static_cast<unsigned long long>(found),
-                     static_cast<unsigned long long>(options.sample));
-        if (in_place)
-          std::fprintf(stderr, "written to %s as they came\n", output_name(options.output).c_str());
-        else
-          std::fprintf(stderr, "%s kept as it was (-o - writes each board as it is found)\n",
-                       options.output.c_str());
-        end_by_interrupt();
+    // The threads start before the work, while the run's memory is small, and none starts
+    // during it; where fewer start than planned, the run goes on with those (its bytes do not
+    // depend on them).
+    ThreadTeam team(plan.threads);
+    if (team.size() < plan.threads && !options.quiet)
+      std::fprintf(stderr, "puzzles: %d of %d threads could be started (%s); going on with %d\n",
+                   team.size(), plan.threads, std::strerror(team.start_error()), team.size());
+    team.run([&] {
+      if (plan.by_rejection) {
+        const std::unique_ptr<const PatternTables> tables =
+            tables_of_bound(plan.tables, options.tables, "puzzles", team.size(), options.quiet);
+        SampleOptions request{depth, options.sample, seed, team.size(), progress};
+        request.tables = tables.get();
+        output.use_bound_of(tables.get());
+        uint64_t found = 0;
+        if (!draw_sample(request, &output, &found)) {
+          const bool in_place = output.in_place();
+          output.abort();
+          std::fprintf(stderr, "puzzles: interrupted: %llu of %llu boards found, ",
+                       static_cast<unsigned long long>(found),
+                       static_cast<unsigned long long>(options.sample));
+          if (in_place)
+            std::fprintf(stderr, "written to %s as they came\n",
+                         output_name(options.output).c_str());
+          else
+            std::fprintf(stderr, "%s kept as it was (-o - writes each board as it is found)\n",
+                         options.output.c_str());
+          end_by_interrupt();
+        }
+      } else {
+        stream_layer(depth, options.sample, seed, progress, start, &output);
       }
-    } else {
-      stream_layer(depth, options.sample, seed, progress, start, &output);
-    }
+    });
   } catch (const std::bad_alloc&) {
     output.abort();
     std::fprintf(stderr, "puzzles: memory ran out while %s layer %d; %s\n", doing, depth,
@@ -327,8 +340,9 @@ int run_exact(const PuzzlesOptions& options) {
                  std::strerror(e.error), left.c_str());
     return kExitFileError;
   } catch (const std::exception& e) {
-    // A thread that could not start where TBB passes the failure on rather than ending the
-    // process (which stop_in_order_when_threads_fail then handles): memory running out too.
+    // A thread of the work's own (a progress line's) that could not start and was not done
+    // without: memory running out too. (The team's threads start before the work, and TBB
+    // starts none for it.)
     if (!is_thread_start_failure(e)) throw;
     output.abort();
     std::fprintf(stderr,

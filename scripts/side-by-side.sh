@@ -27,7 +27,7 @@ done
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/side-by-side.XXXXXX") || exit 2
 trap 'rm -rf "$scratch"' EXIT
 tables=${3:-$scratch/tables}
-mkdir -p "$tables"
+mkdir -p "$tables" && tables=$(cd "$tables" && pwd) || exit 2  # the cases run in folders of their own
 
 # One case: a name, then a shell command that uses $P (puzzles) and $V (vask) and writes what
 # is to be compared into the current folder (Puzzles.dat, out, ...) or standard output.

@@ -1,7 +1,6 @@
 #include "vask/optimal_report.h"
 
 #include <tbb/parallel_pipeline.h>
-#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +13,7 @@
 #include "batch/board_numbers.h"
 #include "cli/stdout_error.h"
 #include "cli/thread_limits.h"
+#include "cli/thread_team.h"
 #include "engine/exit_status.h"
 #include "engine/packed_board.h"
 #include "optimal/bound_ladder.h"
@@ -187,15 +187,15 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
   std::atomic<bool> output_failed{false};
   ready_solver();
   // Under an address-space limit the threads share one malloc arena and are as many as the
-  // limit leaves room for; a thread that cannot start still ends in the out-of-memory status.
+  // limit leaves room for. They start before the first line is read, and where fewer start the
+  // batch goes on with those.
   share_arenas_under_address_limit();
-  const int threads = threads_within_limits(options.threads, 0);
   stop_in_order_when_threads_fail("vask: out of memory: ", "", true);
-  tbb::task_arena arena(threads);
+  ThreadTeam team(threads_within_limits(options.threads, 0));
   // Enough lines in flight to keep every thread busy while a slow record holds back the
   // lines after it.
-  const size_t in_flight = static_cast<size_t>(threads) * 4;
-  arena.execute([&] {
+  const size_t in_flight = static_cast<size_t>(team.size()) * 4;
+  team.run([&] {
     tbb::parallel_pipeline(
         in_flight,
         tbb::make_filter<void, Token*>(tbb::filter_mode::serial_in_order,

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 #include <tbb/info.h>
-#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +17,7 @@
 #include "cli/stdout_error.h"
 #include "cli/table_options.h"
 #include "cli/thread_limits.h"
+#include "cli/thread_team.h"
 #include "cli/usage_error.h"
 #include "console/memory_stop.h"
 #include "engine/board.h"
@@ -164,8 +164,9 @@ int build_tables(const VaskOptions& options) {
     return kExitUsage;
   }
   choice.use = true;
-  const std::unique_ptr<const PatternTables> tables =
-      tables_for_run(choice, "vask", tbb::info::default_concurrency(), options.quiet);
+  ThreadTeam team(threads_beside_tables(tbb::info::default_concurrency(), choice));
+  std::unique_ptr<const PatternTables> tables;
+  team.run([&] { tables = tables_for_run(choice, "vask", team.size(), options.quiet); });
   if (tables == nullptr || tables->split != choice.split) return kExitOutOfMemory;
   TableRequest request;
   request.dir = choice.dir;
@@ -190,24 +191,24 @@ std::unique_ptr<BoundLadder> ladder_for(const VaskOptions& options, int threads,
     std::fprintf(stderr, "vask: %s\n", problem.c_str());
     return nullptr;
   }
+  // As many of the threads as fit beside the strongest tables that fit, started up front.
+  ThreadTeam team(threads_beside_tables(threads, tables));
   if (tables.forced) {
     std::unique_ptr<const PatternTables> had;
-    tbb::task_arena arena(threads);
-    arena.execute([&] { had = tables_for_run(tables, "vask", threads, options.quiet); });
+    team.run([&] { had = tables_for_run(tables, "vask", team.size(), options.quiet); });
     return std::make_unique<BoundLadder>(std::move(had));
   }
   TableRequest request;
   request.dir = tables.dir;
-  request.threads = threads;
+  request.threads = team.size();
   request.progress = build_progress && !options.quiet;
   request.program = "vask";
   const int cores = tbb::info::default_concurrency();
   // The first step's tables are loaded here (rebuilt, when damaged, on the threads of -j).
   std::unique_ptr<BoundLadder> ladder;
-  tbb::task_arena arena(threads);
-  arena.execute([&] {
+  team.run([&] {
     ladder = std::make_unique<BoundLadder>(
-        bound_ladder(kept_splits(table_folder(tables)), threads, std::min(solvers, cores)),
+        bound_ladder(kept_splits(table_folder(tables)), team.size(), std::min(solvers, cores)),
         request);
   });
   return ladder;
@@ -255,8 +256,8 @@ int run_with_options(const VaskOptions& options) {
     const std::unique_ptr<BoundLadder> ladder = ladder_for(options, threads, 1, true);
     if (ladder == nullptr) return kExitUsage;
     int status = kExitOk;
-    tbb::task_arena arena(threads);
-    arena.execute([&] {
+    ThreadTeam team(threads_beside_tables(threads, options.tables));
+    team.run([&] {
       status = report_optimal_board(args[0].c_str(), args.size() == 2, level, options.format,
                                     ladder.get(), options.quiet);
     });

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -211,6 +212,56 @@ TEST_P(ReplaceFileNewFile, RoomIsThatOfTheTargetsFileSystem) {
   ASSERT_EQ(replace_file_open(&file, "/dev/null"), 0);
   EXPECT_FALSE(replace_file_room(&file, &room));
   replace_file_abort(&file);
+}
+
+// The names that came into `dir`'s watch (made or moved in) since the last call.
+std::vector<std::string> names_come(int watch) {
+  std::vector<std::string> names;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->len > 0) names.emplace_back(event->name);
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  return names;
+}
+
+// The new content is on the disk before any name shows it: when the commit's fsync fails, the
+// commit fails with its errno, no name came into the folder (an unnamed new file was never
+// linked in, a named one never renamed over the target) and the old file stays. A commit that
+// syncs shows its names come, so the watch sees what it should.
+TEST_P(ReplaceFileNewFile, NoNameShowsTheNewFileBeforeItsContentIsSynced) {
+  const std::string dir = new_temp_dir();
+  const std::string path = dir + "/out.dat";
+  write_text(path, "old");
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ReplaceFile file;
+  ASSERT_EQ(replace_file_open(&file, path.c_str()), 0);
+  ASSERT_EQ(replace_file_write(&file, "new", 3), 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  replace_file_sync_error = EIO;
+  EXPECT_EQ(replace_file_commit(&file), EIO);
+  EXPECT_EQ(replace_file_sync_error, 0);  // once only
+  EXPECT_EQ(names_come(watch), std::vector<std::string>{});
+  EXPECT_EQ(file_content(path), "old");
+  EXPECT_EQ(folder_names(dir), (std::set<std::string>{"out.dat"}));
+
+  ASSERT_EQ(replace_file_open(&file, path.c_str()), 0);
+  ASSERT_EQ(replace_file_write(&file, "new", 3), 0);
+  names_come(watch);  // a named new file came in at the open
+  ASSERT_EQ(replace_file_commit(&file), 0);
+  // An unnamed one is linked in under its temporary name, then renamed; a named one renamed.
+  const std::vector<std::string> came = names_come(watch);
+  ASSERT_EQ(came.size(), GetParam() ? 2u : 1u);
+  EXPECT_EQ(came.back(), "out.dat");
+  if (GetParam()) {
+    EXPECT_EQ(came.front().substr(0, 9), ".out.dat.") << came.front();
+  }
+  EXPECT_EQ(file_content(path), "new");
+  close(watch);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ReplaceFileNewFile, testing::Values(true, false),

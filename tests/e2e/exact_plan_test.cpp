@@ -1,6 +1,6 @@
 // The plan of an exact run as a user meets it: on a terminal the announced memory lies between
-// the run's measured peak and twice it, with the expected time; a run is refused only when its
-// need does not fit, and then touches nothing.
+// the run's measured peak and one and a half times it, with the expected time; a run is refused
+// only when its need does not fit, and then touches nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -62,12 +62,14 @@ class AnnouncedMemory : public testing::TestWithParam<const char*> {
   }
 };
 
-TEST_P(AnnouncedMemory, LiesBetweenThePeakAndTwiceIt) {
+// 1.5 rather than the 1.3 measured here: on a machine of many cores the threads' own memory,
+// counted with a margin, weighs more in the small runs.
+TEST_P(AnnouncedMemory, LiesBetweenThePeakAndOneAndAHalfTimesIt) {
   const Announced run = run_on_terminal(std::string(GetParam()) + " -o out.dat");
   ASSERT_EQ(run.status, 0) << run.said;
   ASSERT_NE(run.memory, 0u) << run.said;
   EXPECT_GE(run.memory, run.peak_bytes) << run.said;
-  EXPECT_LE(run.memory, 2 * run.peak_bytes) << run.said;
+  EXPECT_LE(run.memory, 3 * run.peak_bytes / 2) << run.said;
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, AnnouncedMemory,
@@ -118,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                   150 * kMB,
                   0},
         LimitCase{"LayerOnOneThreadFits", {"--exact", "20", "-j", "1"}, 60 * kMB, 0},
-        LimitCase{"LayerDoesNotFit", {"--exact", "22"}, 40 * kMB, 6},
+        // Layer 22 takes some 30 MB of data on one thread.
+        LimitCase{"LayerDoesNotFit", {"--exact", "22"}, 25 * kMB, 6},
         // -j past the cores starts one thread a core, so the stacks of the rest count for
         // nothing.
         LimitCase{"ThreadsPastTheCoresDoNotCount",

@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/program_run.h"
@@ -332,43 +333,87 @@ TEST_F(ExactRunFailure, NotEnoughMemoryUnderADataLimitIsRefusedUpFront) {
   EXPECT_NE(from_layer.err.find("layer 24 needs about"), std::string::npos) << from_layer.err;
   EXPECT_NE(from_layer.err.find("--method rejection would draw the 9 boards"), std::string::npos)
       << from_layer.err;
-  // The million boards alone (the sample, the set that keeps them distinct, a round of
-  // candidates) pass the limit on one thread, so the refusal does not hang on how many cores
-  // there are to start threads on.
-  const ProgramRun by_rejection = puzzles(
-      dir_, {"--exact", "45", "--sample", "1000000", "--max-hours", "0", "-j", "1"}, 64 << 20);
+  // Whatever the cores, no sample fits a data limit smaller than the libraries' own start.
+  const ProgramRun by_rejection = puzzles(dir_, {"--exact", "45", "--sample", "9"}, 4 << 20);
   EXPECT_EQ(by_rejection.status, 6);
-  EXPECT_NE(by_rejection.err.find("a sample of 1000000 boards by rejection needs about"),
+  EXPECT_NE(by_rejection.err.find("a sample of 9 boards by rejection needs about"),
             std::string::npos)
       << by_rejection.err;
   expect_untouched();
 }
 
-// The memory announced covers what the run takes under a data limit, threads' stacks and
-// arenas included: with the limit at the announced figure the run completes.
-class ExactRunUnderTheAnnouncedLimit : public testing::TestWithParam<std::vector<std::string>> {};
+// The memory announced covers what the run takes under a data limit and under an address-space
+// limit, the libraries, the threads' stacks and a build of the tables included: with the limit
+// at the announced figure the run completes. The figure is read from the refusal under a limit
+// that nothing fits. "@" in the arguments stands for an empty folder for the tables.
+struct AnnouncedCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool builds_tables = false;
+};
+
+void PrintTo(const AnnouncedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ExactRunUnderTheAnnouncedLimit
+    : public testing::TestWithParam<std::tuple<AnnouncedCase, bool>> {};
 
 TEST_P(ExactRunUnderTheAnnouncedLimit, Completes) {
 #ifdef PUZZLES_SANITIZED
   GTEST_SKIP() << "the sanitizers' own memory does not fit under the program's figure";
 #endif
+  const AnnouncedCase& c = std::get<0>(GetParam());
+  const bool address = std::get<1>(GetParam());
   const std::string dir = new_temp_dir();
-  std::vector<std::string> args = GetParam();
-  args.insert(args.end(), {"-o", "/dev/null"});
-  const ProgramRun refused = puzzles(dir, args, 1 << 20);
+  const std::string tables = new_temp_dir();
+  std::vector<std::string> args = c.args;
+  std::replace(args.begin(), args.end(), std::string("@"), tables);
+  args.insert(args.end(), {"-q", "-o", "/dev/null"});
+  const auto limited = [&](uint64_t bytes) {
+    RunOptions options;
+    options.dir = dir;
+    (address ? options.address_limit_bytes : options.data_limit_bytes) = bytes;
+    return run_program(PUZZLES_BIN, args, "", options);
+  };
+  // 12 MB of address space holds the program and its libraries, but not their start.
+  const ProgramRun refused = limited(address ? 12000000 : 1 << 20);
   ASSERT_EQ(refused.status, 6) << refused.err;
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(refused.err, m,
-                                std::regex("needs about [0-9.]+ [MG]B \\(([0-9]+) bytes\\)")))
+  ASSERT_TRUE(std::regex_search(
+      refused.err, m,
+      std::regex(std::string("needs about [0-9.]+ [MG]B \\(([0-9]+) bytes\\) of ") +
+                 (address ? "address space" : "memory"))))
       << refused.err;
-  const ProgramRun run = puzzles(dir, args, std::stoull(m[1]));
+  const ProgramRun run = limited(std::stoull(m[1]));
   EXPECT_EQ(run.status, 0) << run.err;
+  if (c.builds_tables) {
+    EXPECT_NE(run.err.find("building the 5-5-5 pattern tables"), std::string::npos) << run.err;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layers, ExactRunUnderTheAnnouncedLimit,
-                         testing::Values(std::vector<std::string>{"--exact", "16", "-j", "15"},
-                                         std::vector<std::string>{"--exact", "21", "-j", "15"},
-                                         std::vector<std::string>{"--exact", "22", "-j", "2"}));
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ExactRunUnderTheAnnouncedLimit,
+    testing::Combine(
+        testing::Values(AnnouncedCase{"Layer16OnOneThread", {"--exact", "16", "-j", "1"}},
+                        AnnouncedCase{"Layer16OnTwoThreads", {"--exact", "16", "-j", "2"}},
+                        AnnouncedCase{"Layer16OnFifteenThreads", {"--exact", "16", "-j", "15"}},
+                        AnnouncedCase{"Layer21OnFifteenThreads", {"--exact", "21", "-j", "15"}},
+                        AnnouncedCase{"Layer22OnTwoThreads", {"--exact", "22", "-j", "2"}},
+                        AnnouncedCase{"LayerOnEveryCore", {"--exact", "20"}},
+                        AnnouncedCase{"SampleByRejection",
+                                      {"--exact", "40", "--sample", "300", "--seed", "1",
+                                       "--tables", "none"}},
+                        // Deep enough that the sample pays for a build of the small tables.
+                        AnnouncedCase{"SampleThatBuildsTables",
+                                      {"--exact", "51", "--sample", "5", "--seed", "1", "-j", "2",
+                                       "--tables", "5-5-5", "--table-dir", "@"},
+                                      true}),
+        testing::Bool()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) ? "UnderItsAddressSpace" : "UnderItsData");
+    });
 
 TEST_F(ExactRunFailure, WriteThatFailsMidwayLeavesTheOldFile) {
   // A file size limit makes the writes fail with EFBIG once 100 kB are out. The program starts

@@ -75,4 +75,27 @@ TEST(SmallDisk, DanglingLinkToAFullFileSystemIsRefusedUpFront) {
   EXPECT_EQ(file_content(out + "/names"), "");
 }
 
+// On a read-only file system the reason given is that one, not a permission: for the output of
+// an exact run and for pattern tables that cannot be kept (they still serve the run).
+TEST(SmallDisk, ReadOnlyFileSystemIsTheReasonGiven) {
+  const std::string out = new_temp_dir();
+  const std::string script =
+      PUZZLES_ENV(out) + std::string("VASK=") + VASK_BIN +
+      "; mkdir tables && echo old > Puzzles.dat && mount -o remount,ro \"$PWD\" || exit 99; "
+      "\"$PUZZLES\" --exact 5 -q 2> \"$OUT/exact\"; echo $? >> \"$OUT/exact\"; "
+      "\"$VASK\" --optimal --tables 5-5-5 --table-dir tables -- 123456789ABCDE-F "
+      "> \"$OUT/solved\" 2> \"$OUT/tables\"; echo $? >> \"$OUT/tables\"";
+  if (!run_on_small_disk(out, 64, script)) GTEST_SKIP() << "no private tmpfs here";
+  const std::string exact = file_content(out + "/exact");
+  EXPECT_EQ(exact, "puzzles: cannot open Puzzles.dat: Read-only file system\n1\n");
+  const std::string tables = file_content(out + "/tables");
+  EXPECT_NE(
+      tables.find("cannot keep pattern table tables/pattern-12356.tbl: Read-only file system"),
+      std::string::npos)
+      << tables;
+  EXPECT_EQ(tables.find("Permission denied"), std::string::npos) << tables;
+  EXPECT_EQ(tables.substr(tables.size() - 2), "0\n") << tables;
+  EXPECT_EQ(file_content(out + "/solved"), "123456789ABCDE-F: 1 move R\n");
+}
+
 }  // namespace

@@ -4,12 +4,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -44,6 +49,26 @@ TEST(VaskTables, BuiltAheadThenFoundWithoutAWord) {
   EXPECT_EQ(solved.status, 0);
   EXPECT_EQ(solved.err, "");
   EXPECT_EQ(solved.out.rfind(kLine57, 0), 0u) << solved.out;
+}
+
+// The folder of --table-dir is the only one a run with --tables touches: the default folder
+// (here $PUZZLES_TABLE_DIR, an empty one) is neither read nor filled, for one board or a batch.
+TEST(VaskTables, ForcedTablesComeFromTheFolderNamedAlone) {
+  const std::string dir = new_temp_dir();
+  const std::string other = new_temp_dir();
+  ASSERT_EQ(vask({"--build-tables", "--tables", "5-5-5", "--table-dir", dir}).status, 0);
+  RunOptions options;
+  options.environment = {"PUZZLES_TABLE_DIR=" + other};
+  const std::string batch = dir + "/boards.txt";
+  ASSERT_EQ(system(("printf '%s\\n' " + std::string(kBoard) + " > " + batch).c_str()), 0);
+  for (const std::string& input : {std::string(kBoard), batch}) {
+    const ProgramRun run =
+        vask({"--optimal", "--tables", "5-5-5", "--table-dir", dir, "-q", input}, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << input;
+    EXPECT_NE(run.out.find(kLine57), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::is_empty(other)) << input;
+  }
 }
 
 TEST(VaskTables, TwoProcessesAtOnceBuildOneWholeSet) {
@@ -92,6 +117,70 @@ TEST(VaskTables, TooLittleMemoryFallsBackToASmallerSplit) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.rfind(kLine57, 0), 0u) << run.out;
   EXPECT_NE(run.err.find("using the 6-6-3 tables"), std::string::npos) << run.err;
+  // The tables that stood in are the ones named: the 6-6-3 files were built into the folder.
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"pattern-123567.tbl", "pattern-9ABDEF.tbl",
+                                          "pattern-48C.tbl", "pattern.lock"}));
+}
+
+// A process that needs tables while another builds them waits for the folder's lock, then
+// loads what the other kept instead of building them again. The test holds the lock itself:
+// vask --build-tables must show up in /proc/locks waiting for it (it must not finish first),
+// and once the tables are in the folder and the lock is let go, it finds them without a build.
+TEST(VaskTables, ASecondProcessWaitsForTheLockThenLoadsWhatTheFirstKept) {
+  const std::string dir = new_temp_dir();
+  const int lock = open((dir + "/pattern.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  const std::string logs = new_temp_dir();
+  const std::string out = logs + "/out", err = logs + "/err";
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out_fd, STDOUT_FILENO);
+    dup2(err_fd, STDERR_FILENO);
+    use_test_tables();
+    execl(VASK_BIN, VASK_BIN, "--build-tables", "--tables", "5-5-5", "--table-dir", dir.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // A waiter on a lock is a line "N: -> FLOCK ADVISORY WRITE PID ..." of /proc/locks.
+  const std::regex waiting("-> FLOCK +ADVISORY +WRITE +" + std::to_string(pid) + " ");
+  bool waited = false;
+  bool ended = false;
+  int status = 0;
+  for (int i = 0; i < 6000 && !waited && !ended; ++i) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (ended) break;
+    waited = std::regex_search(file_content("/proc/locks"), waiting);
+    if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(waited) << "vask did not wait for the lock: " << file_content(err);
+  // What the first process keeps before it lets the lock go.
+  std::set<ino_t> kept;
+  for (const char* name : {"pattern-12356.tbl", "pattern-478BC.tbl", "pattern-9ADEF.tbl"}) {
+    std::filesystem::copy_file(std::string(PUZZLES_TEST_TABLE_DIR) + "/" + name, dir + "/" + name);
+    struct stat st {};
+    ASSERT_EQ(stat((dir + "/" + name).c_str(), &st), 0);
+    kept.insert(st.st_ino);
+  }
+  close(lock);
+  if (!ended) {
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(file_content(err).find("building"), std::string::npos) << file_content(err);
+  std::set<ino_t> after;
+  for (const char* name : {"pattern-12356.tbl", "pattern-478BC.tbl", "pattern-9ADEF.tbl"}) {
+    struct stat st {};
+    ASSERT_EQ(stat((dir + "/" + name).c_str(), &st), 0);
+    after.insert(st.st_ino);
+  }
+  EXPECT_EQ(after, kept);  // loaded, not built and replaced
 }
 
 TEST(VaskTables, CtrlCStopsALongSolveWithWhereItWas) {

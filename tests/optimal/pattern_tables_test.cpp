@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <set>
 #include <string>
@@ -23,6 +25,7 @@
 #include "optimal/reference_bfs.h"
 #include "optimal/sampler.h"
 #include "optimal/shared_inputs.h"
+#include "support/files.h"
 
 namespace {
 
@@ -310,6 +313,23 @@ TEST(KorfHundred, ShortInstancesOnTheSmallTables) {
   }
 }
 
+// Whether a board is exactly D moves away, where D is past the median distance: a pass within
+// D - 2 must fail first, for a pass within D can reach the goal by a longer path than the
+// shortest. The instances of 52-56 moves, on the small tables, are at their length and not two
+// moves farther.
+TEST(KorfHundred, AtTheirLengthAndNotTwoMovesFarther) {
+  const PatternTables& tables = tables_of(PatternSplit::k663);
+  int checked = 0;
+  for (const KorfInstance& k : korf_instances()) {
+    if (k.length < 52 || k.length > 56) continue;
+    const PackedBoard board = pack_board(k.board.c_str());
+    EXPECT_TRUE(is_at_distance(board, k.length, nullptr, &tables)) << k.number;
+    EXPECT_FALSE(is_at_distance(board, k.length + 2, nullptr, &tables)) << k.number;
+    ++checked;
+  }
+  EXPECT_GT(checked, 30);
+}
+
 // All 100 on the 7-8 tables; they take minutes to build on two cores, so the sanitizer build,
 // ten times slower, leaves them out.
 TEST(KorfHundred, EveryInstanceOnTheSevenEightTables) {
@@ -358,6 +378,29 @@ const Damage kDamages[] = {
      [](const std::string& p, const std::string&) { ASSERT_EQ(truncate(p.c_str(), 0), 0); }},
     {"OtherVersion",
      [](const std::string& p, const std::string&) { patch(p, 8, std::string("\x07\0\0\0", 4)); }},
+    // Another format version whose header is otherwise sound, its checksum made anew.
+    {"OtherVersionWithItsHeaderChecksum",
+     [](const std::string& p, const std::string&) {
+       std::string header = file_content(p).substr(0, 64);
+       const uint32_t version = kPatternFileVersion + 1;
+       std::memcpy(header.data() + 8, &version, sizeof version);
+       const uint64_t sum = pattern_checksum(reinterpret_cast<const uint8_t*>(header.data()), 48);
+       std::memcpy(header.data() + 48, &sum, sizeof sum);
+       patch(p, 0, header);
+     }},
+    // Names that are no file: read without waiting (a FIFO without a writer would hold a
+    // blocking open for ever), reported as damage, and replaced by the rebuilt file, never
+    // written into.
+    {"Fifo",
+     [](const std::string& p, const std::string&) {
+       ASSERT_EQ(std::remove(p.c_str()), 0);
+       ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+     }},
+    {"LinkToADevice",
+     [](const std::string& p, const std::string&) {
+       ASSERT_EQ(std::remove(p.c_str()), 0);
+       ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0);
+     }},
     {"OtherGroupsFile",
      [](const std::string& p, const std::string& dir) {
        ASSERT_EQ(std::rename((dir + "/pattern-478BC.tbl").c_str(), p.c_str()), 0);
@@ -367,7 +410,7 @@ const Damage kDamages[] = {
 class DamagedTable : public testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedTable, IsRebuiltNeverUsed) {
-  const std::string dir = temp_dir();
+  const std::string dir = new_temp_dir();
   TableRequest request;
   request.split = PatternSplit::k555;
   request.dir = dir;
@@ -401,8 +444,34 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedTable, testing::ValuesIn(kDamages),
                            return std::string(info.param.name);
                          });
 
+// A folder where a table's file should be cannot be replaced by the file: the tables are built
+// for the run, with lines that name the real causes.
+TEST(PatternFile, FolderInATablesPlaceIsDamageNamedAsSuch) {
+  const std::string dir = new_temp_dir();
+  const PatternGroup& group = split_layout(PatternSplit::k555).group[0];
+  const std::string path = dir + "/" + pattern_file_name(group);
+  ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+  TableRequest request;
+  request.split = PatternSplit::k555;
+  request.dir = dir;
+  request.program = "test";
+  testing::internal::CaptureStderr();
+  const std::unique_ptr<const PatternTables> tables = obtain_pattern_tables(request);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(tables, nullptr);
+  EXPECT_EQ(tables->split, PatternSplit::k555);
+  EXPECT_NE(err.find("test: pattern table " + path +
+                     " is damaged (it is a directory, not a file); building it again\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("test: cannot keep pattern table " + path + ": Is a directory"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("bytes"), std::string::npos) << err;
+}
+
 TEST(PatternFile, MissingIsNotDamagedAndKeptTablesLoadQuietly) {
-  const std::string dir = temp_dir();
+  const std::string dir = new_temp_dir();
   const PatternGroup& group = split_layout(PatternSplit::k555).group[1];
   PatternTable table{group, 0, {}};
   std::string why;

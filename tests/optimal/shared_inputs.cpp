@@ -7,12 +7,7 @@
 #include <sstream>
 
 #include "optimal/pattern_source.h"
-
-std::string temp_dir() {
-  char name[] = "/tmp/pattern-test-XXXXXX";
-  const char* dir = mkdtemp(name);
-  return dir == nullptr ? std::string() : std::string(dir);
-}
+#include "support/files.h"
 
 const PatternTables& tables_of(PatternSplit split) {
   static std::unique_ptr<const PatternTables> made[3];
@@ -21,7 +16,7 @@ const PatternTables& tables_of(PatternSplit split) {
     TableRequest request;
     request.split = split;
     const char* shared = std::getenv("PUZZLES_TEST_TABLE_DIR");
-    request.dir = shared != nullptr ? shared : temp_dir();
+    request.dir = shared != nullptr ? shared : new_temp_dir();
     request.threads = 4;
     request.program = "optimal_tests";
     tables = obtain_pattern_tables(request);

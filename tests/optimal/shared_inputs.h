@@ -7,11 +7,9 @@
 
 #include "optimal/pattern_tables.h"
 
-// A fresh folder under /tmp ("" when none can be made).
-std::string temp_dir();
-
 // The tables of `split`, kept in $PUZZLES_TEST_TABLE_DIR (which ctest sets to the build tree's
-// folder, its lock making one process build them), else in a fresh temporary folder.
+// folder, its lock making one process build them), else in a fresh temporary folder that goes
+// when the test program ends (support/files.h).
 const PatternTables& tables_of(PatternSplit split);
 
 struct KorfInstance {

@@ -2,40 +2,64 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <vector>
 
 namespace {
 
-// Removes the directories made by this process when it ends. A death-test child shares the
-// list but must leave the directories to its parent, so only the process that made the list
-// cleans up.
-struct TempDirs {
-  std::vector<std::string> paths;
-  long owner = 0;
-  ~TempDirs() {
+// Every scratch directory of a test program lies in one folder of its own,
+// $TMPDIR/puzzles-test-XXXXXX, made at the first need and removed, with all it holds, when the
+// program that made it ends. Its name is passed down in the environment, so that a death
+// test's child, whether forked or started again from the program (which then makes its
+// directories before the statement it dies in), makes its directories inside it too and leaves
+// nothing of its own when it dies; only the program that made the folder removes it.
+constexpr char kRootVariable[] = "PUZZLES_TEST_SCRATCH";
+
+struct ScratchRoot {
+  std::string path;
+  long owner = 0;  // the process that made it
+  ~ScratchRoot() {
+    if (owner != static_cast<long>(getpid()) || path.empty()) return;
     if (std::getenv("PUZZLES_KEEP_TEST_DIRS") != nullptr) return;
-    if (owner != static_cast<long>(getpid())) return;
     std::error_code ignored;
-    for (const std::string& p : paths)
-      std::filesystem::remove_all(p, ignored);
+    std::filesystem::remove_all(path, ignored);
   }
 };
 
-TempDirs temp_dirs;
+ScratchRoot root;
+
+// The folder, made now when neither this process nor one it came from has made it.
+const std::string& scratch_root() {
+  if (!root.path.empty()) return root.path;
+  if (const char* inherited = std::getenv(kRootVariable);
+      inherited != nullptr && *inherited == '/' && std::filesystem::is_directory(inherited)) {
+    root.path = inherited;
+    return root.path;
+  }
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/puzzles-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return root.path;
+  // Open to other users as a folder of $TMPDIR is (each directory inside is the maker's alone
+  // unless a test opens it), so that a test acting as another user can reach its directory.
+  chmod(pattern.c_str(), 0755);
+  root.path = pattern;
+  root.owner = static_cast<long>(getpid());
+  setenv(kRootVariable, root.path.c_str(), 1);
+  return root.path;
+}
 
 }  // namespace
 
 std::string new_temp_dir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/puzzles-test-XXXXXX";
+  const std::string& base = scratch_root();
+  if (base.empty()) return "";
+  std::string pattern = base + "/dir-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) return "";
-  if (temp_dirs.owner == 0) temp_dirs.owner = static_cast<long>(getpid());
-  temp_dirs.paths.push_back(pattern);
   return pattern;
 }
 

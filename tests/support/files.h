@@ -4,9 +4,10 @@
 
 #include <string>
 
-// A new empty directory under the system's temporary directory ("" when none can be made). It
-// is removed, with what it holds, when the test program ends, unless PUZZLES_KEEP_TEST_DIRS is
-// set.
+// A new empty directory under $TMPDIR (else /tmp), in the test program's own scratch folder
+// ("" when none can be made). The folder is removed, with what it holds, when the test program
+// ends, unless PUZZLES_KEEP_TEST_DIRS is set; the directories of a death test's child are made
+// in it too, so that they go with it.
 std::string new_temp_dir();
 
 // The whole content of a file ("" when it cannot be read).
