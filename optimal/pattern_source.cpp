@@ -26,19 +26,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Work of each build in thread-seconds, from the builds of the 7-8 tables on the AMD EPYC of
-// the README: 35.5 s of wall time on 15 threads, 243 s on 2 (the 8-tile table takes 6/7 of it).
-// Wall time is that over threads^0.9, the scaling those two runs show.
+// Work of each build in thread-seconds, from builds on one thread on the 15-core AMD EPYC of
+// the README, load about 1: the 7-8 tables in 154 s (the 8-tile table 138 s of it), the 6-tile
+// table of 6-6-3 in 1.2 s (BM_BuildTable6), the 5-5-5 tables in 0.3 s. Wall time is that over
+// threads^0.9, as the builds on two threads show (the 7-8 tables in 82 s, 1.88 times as fast).
 double build_thread_seconds(int size) {
   switch (size) {
     case 8:
-      return 395;
+      return 138;
     case 7:
-      return 65;
+      return 15;
     case 6:
-      return 5.5;
+      return 1.2;
     case 5:
-      return 0.5;
+      return 0.1;
     default:
       return 0.05;
   }

@@ -57,7 +57,7 @@ uint64_t table_bytes(PatternSplit split);
 uint64_t table_build_bytes(PatternSplit split);
 
 // Estimated wall seconds of building the tables of `split` on `threads` threads, measured on
-// the AMD EPYC of the README.
+// the 15-core AMD EPYC of the README on one and two threads.
 double table_build_seconds(PatternSplit split, int threads);
 
 // What the tables of `split` take with their files in `dir` ("" for none): a load when every
