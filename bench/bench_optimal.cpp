@@ -1,10 +1,12 @@
 // The optimal solver: Korf's 100 standard instances on the 7-8 pattern tables (lengths checked
 // against the published ones, nodes counted: the total is CI's signature of the search), solves
-// of sampled boards under each bound, and the sampler. Medians over repetitions.
+// of sampled boards under each bound, the sampler, and the pattern tables themselves: loading
+// the 7-8 tables, building a table of 6 tiles. Medians over repetitions.
 //
 // The tables come from the usual folder (PUZZLES_TABLE_DIR, else the cache); a first run
 // builds them.
 #include <benchmark/benchmark.h>
+#include <tbb/task_arena.h>
 
 #include <fstream>
 #include <memory>
@@ -141,6 +143,43 @@ BENCHMARK(BM_Sample1000)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->Repetitions(1)
+    ->UseRealTime();
+
+// Loading the 7-8 tables from the folder, every file checked (the files are in the page cache
+// after the first iteration, as for a run that follows another).
+void BM_LoadTables78(benchmark::State& state) {
+  if (tables_78() == nullptr || tables_78()->split != PatternSplit::k78) {
+    state.SkipWithError("no 7-8 tables");
+    return;
+  }
+  for (auto _ : state) {
+    TableRequest request;
+    request.program = "bench_optimal";
+    const std::unique_ptr<const PatternTables> tables = obtain_pattern_tables(request);
+    if (tables == nullptr || tables->split != PatternSplit::k78) {
+      state.SkipWithError("the 7-8 tables did not load");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_LoadTables78)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+
+// Building the table of tiles 1-3 and 5-7 (5 765 760 placements) on range(0) threads.
+void BM_BuildTable6(benchmark::State& state) {
+  tbb::task_arena arena(static_cast<int>(state.range(0)));
+  const PatternGroup& group = split_layout(PatternSplit::k663).group[0];
+  for (auto _ : state) {
+    arena.execute([&] { benchmark::DoNotOptimize(build_pattern_table(group).cells.data()); });
+  }
+}
+BENCHMARK(BM_BuildTable6)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(15)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
     ->UseRealTime();
 
 }  // namespace

@@ -9,14 +9,15 @@
 namespace {
 
 // Bytes a second a kept table is read and checked at: the 7-8 tables (288 MB) loaded in
-// 0.26 s on the AMD EPYC of the README.
-constexpr double kLoadBytesPerSecond = 1.1e9;
+// 0.08 s (BM_LoadTables78's median, the files in the page cache; 0.10 s for a whole vask run of
+// one board) on the 15-core AMD EPYC of the README, one core, load about 1.
+constexpr double kLoadBytesPerSecond = 3.5e9;
 
 // Nodes a second on one thread under each bound (by strength), measured with vask --optimal
-// -j 1 on that machine under a load of about 15: the plain bound 10.5 M on five boards 45 moves
-// away, 5-5-5 3.1 M, 6-6-3 3.7 M and 7-8 1.9 M on the first twelve of Korf's 100 (the tables'
-// cache misses make a node dearer under them).
-constexpr double kNodeRate[kBounds] = {10e6, 3e6, 3.5e6, 2e6};
+// -j 1 on that machine, one core, load about 1 (medians of three to five runs): the plain bound
+// 23 M on five boards 45 moves away, 5-5-5 18 M and 6-6-3 17 M on the first twelve of Korf's
+// 100, 7-8 11 M on the hundred (the larger tables' cache misses make a node dearer under them).
+constexpr double kNodeRate[kBounds] = {22e6, 18e6, 16e6, 11e6};
 
 double saturated_nodes(double nodes) {
   return std::min(nodes, 1.8e19);

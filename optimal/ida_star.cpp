@@ -1,6 +1,8 @@
 #include "optimal/ida_star.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 
 #include "engine/board.h"
 #include "engine/layer_counts.h"
@@ -59,92 +61,116 @@ struct ConflictBound {
 // The additive pattern tables on the board and on its mirror image (pattern_bound), updated
 // per move: a move changes one group's placement on each side, so one lookup each. The tables
 // leave the blank out (an entry is the least over where the blank may be), so a move can lower
-// their bound by more than one; the bound a child gets is therefore never below its parent's
-// less one (pathmax), still a lower bound since the parent is at most one move farther. Along
-// every path the bound then falls by at most one a move, as a consistent bound does.
+// their bound by more than one. IDA* needs nothing more for that: a child is cut when its path
+// length plus its own bound passes the limit, and raising a child's bound to its parent's less
+// one (pathmax) could never cut it, nor change the next limit, since the parent with its path
+// was within the limit.
 struct TableBound {
   struct State {
-    uint64_t square;         // nibble t: the square of tile t
-    uint64_t mirror_square;  // the same for the mirror image
+    PackedBoard columns;       // the board transposed: the tiles of the mirror image's rows
+    uint32_t index[3];         // the placement of each group on the board
+    uint32_t mirror_index[3];  // and on its mirror image
+    uint8_t entry[3];          // their stored entries
+    uint8_t mirror_entry[3];
+    uint8_t group;         // the group of the tile that moved last
+    uint8_t mirror_group;  // and of its mirror tile
     int md;
-    int h;           // the bound given to this board on the path that reached it
     int sum;         // the stored entries of the board's groups, added
     int mirror_sum;  // and of the mirror image's
-    uint8_t entry[3];
-    uint8_t mirror_entry[3];
-    uint8_t group;         // the group of the tile that moved last, and its index
-    uint8_t mirror_group;  // and the same on the mirror image
-    uint32_t index;
-    uint32_t mirror_index;
   };
   const HeuristicTables& t = heuristic_tables();
   const PatternTables& p;
+  const std::array<const uint8_t*, 3> cells = cells_of(p);
 
-  uint64_t index(int g, uint64_t squares) const {
-    const PatternTable& table = p.tables[static_cast<size_t>(g)];
-    uint8_t square[kMaxGroupTiles];
-    for (int i = 0; i < table.group.size; ++i)
-      square[i] = static_cast<uint8_t>((squares >> (4 * table.group.tiles[i])) & 15u);
-    return placement_index(square, table.group.size);
+  static std::array<const uint8_t*, 3> cells_of(const PatternTables& p) {
+    std::array<const uint8_t*, 3> cells{};
+    for (size_t g = 0; g < p.tables.size(); ++g)
+      cells[g] = p.tables[g].cells.data();
+    return cells;
   }
-  unsigned entry(int g, uint64_t index) const {
-    return p.tables[static_cast<size_t>(g)].excess_half(index);
-  }
-  void prefetch(int g, uint64_t index) const {
-    __builtin_prefetch(&p.tables[static_cast<size_t>(g)].cells[index >> 1]);
+  unsigned entry(unsigned g, uint32_t index) const {
+    return (cells[g][index >> 1] >> ((index & 1u) * 4)) & 15u;
   }
 
   int value(const State& s) const { return s.md + 2 * std::max(s.sum, s.mirror_sum); }
 
   int start(PackedBoard board, State* s) const {
     *s = State{};
+    s->columns = transpose_board(board);
+    uint8_t square[16];
+    uint8_t mirror[16];
     for (int k = 0; k < 16; ++k) {
       const unsigned tile = tile_at(board, k);
-      s->square |= uint64_t{static_cast<unsigned>(k)} << (4 * tile);
-      s->mirror_square |= uint64_t{static_cast<unsigned>(mirror_square(k))}
-                          << (4 * mirror_tile(tile));
+      square[tile] = static_cast<uint8_t>(k);
+      mirror[mirror_tile(tile)] = static_cast<uint8_t>(mirror_square(k));
     }
     s->md = manhattan_distance(board);
-    for (int g = 0; g < static_cast<int>(p.tables.size()); ++g) {
-      s->entry[g] = static_cast<uint8_t>(entry(g, index(g, s->square)));
-      s->mirror_entry[g] = static_cast<uint8_t>(entry(g, index(g, s->mirror_square)));
+    for (unsigned g = 0; g < p.tables.size(); ++g) {
+      const PatternGroup& group = p.tables[g].group;
+      uint8_t own[kMaxGroupTiles];
+      uint8_t mirrored[kMaxGroupTiles];
+      for (int i = 0; i < group.size; ++i) {
+        own[i] = square[group.tiles[i]];
+        mirrored[i] = mirror[group.tiles[i]];
+      }
+      s->index[g] = static_cast<uint32_t>(placement_index(own, group.size));
+      s->mirror_index[g] = static_cast<uint32_t>(placement_index(mirrored, group.size));
+      s->entry[g] = static_cast<uint8_t>(entry(g, s->index[g]));
+      s->mirror_entry[g] = static_cast<uint8_t>(entry(g, s->mirror_index[g]));
       s->sum += s->entry[g];
       s->mirror_sum += s->mirror_entry[g];
     }
-    s->h = value(*s);
-    return s->h;
+    return value(*s);
   }
 
-  // The moved tile's group, on the board and on the mirror image, gets its new index, and the
-  // two entries are fetched ahead of finish.
-  void prepare(const State& s, PackedBoard, PackedBoard, unsigned tile, int blank, int to, int,
-               State* out) const {
+  // The moved tile's group, on the board and on the mirror image, gets its new index
+  // (moved_index, with the passing changes from tables), and the two entries are fetched ahead
+  // of finish. A move along a column of the board is one along a row of the mirror image, where
+  // the tile's mirror goes from the mirror of `to` to the mirror of `blank`, and the other way
+  // round; the squares between of the mirror image's row are the transposed board's.
+  void prepare(const State& s, PackedBoard board, PackedBoard, unsigned tile, int blank, int to,
+               int d, State* out) const {
     *out = s;
     out->md = s.md + t.distance[tile][blank] - t.distance[tile][to];
-    const int shift = 4 * static_cast<int>(tile);
-    out->square =
-        (s.square & ~(uint64_t{15} << shift)) | (uint64_t{static_cast<unsigned>(blank)} << shift);
-    out->group = p.group_of[tile];
-    out->index = index(out->group, out->square);
-    prefetch(out->group, out->index);
-    const unsigned mirror = mirror_tile(tile);
-    const int mirror_shift = 4 * static_cast<int>(mirror);
-    out->mirror_square = (s.mirror_square & ~(uint64_t{15} << mirror_shift)) |
-                         (uint64_t{static_cast<unsigned>(mirror_square(blank))} << mirror_shift);
-    out->mirror_group = p.group_of[mirror];
-    out->mirror_index = index(out->mirror_group, out->mirror_square);
-    prefetch(out->mirror_group, out->mirror_index);
+    const int mirror_blank = mirror_square(blank);
+    const int mirror_to = mirror_square(to);
+    out->columns = slide_tile(s.columns, mirror_blank, mirror_to);
+    const unsigned g = p.group_of[tile];
+    const unsigned slot = p.slot_of[tile];
+    const unsigned mg = p.mirror_group_of[tile];
+    const unsigned mirror_slot = p.mirror_slot_of[tile];
+    // The three tiles after square x, one a nibble, and the passing changes they give.
+    const auto passed = [](PackedBoard tiles, int x, const uint64_t* change) {
+      const auto between = static_cast<unsigned>(tiles >> (4 * x + 4));
+      return change[between & 15u] + change[(between >> 4) & 15u] + change[(between >> 8) & 15u];
+    };
+    uint64_t delta = p.weight[g][slot];
+    uint64_t mirror_delta = p.weight[mg][mirror_slot];
+    if (d < 2) {
+      delta = 4 * delta + passed(board, std::min(blank, to), p.passing[g][slot]);
+    } else {
+      mirror_delta = 4 * mirror_delta + passed(s.columns, std::min(mirror_blank, mirror_to),
+                                               p.mirror_passing[mg][mirror_slot]);
+    }
+    // The tile goes from `to` to `blank`: a higher square raises the index.
+    out->group = static_cast<uint8_t>(g);
+    out->index[g] = static_cast<uint32_t>(blank > to ? s.index[g] + delta : s.index[g] - delta);
+    __builtin_prefetch(cells[g] + (out->index[g] >> 1));
+    out->mirror_group = static_cast<uint8_t>(mg);
+    out->mirror_index[mg] =
+        static_cast<uint32_t>(mirror_blank > mirror_to ? s.mirror_index[mg] + mirror_delta
+                                                       : s.mirror_index[mg] - mirror_delta);
+    __builtin_prefetch(cells[mg] + (out->mirror_index[mg] >> 1));
   }
 
   int finish(const State& s, State* out) const {
-    const int g = out->group;
-    out->entry[g] = static_cast<uint8_t>(entry(g, out->index));
+    const unsigned g = out->group;
+    out->entry[g] = static_cast<uint8_t>(entry(g, out->index[g]));
     out->sum += out->entry[g] - s.entry[g];
-    const int mg = out->mirror_group;
-    out->mirror_entry[mg] = static_cast<uint8_t>(entry(mg, out->mirror_index));
+    const unsigned mg = out->mirror_group;
+    out->mirror_entry[mg] = static_cast<uint8_t>(entry(mg, out->mirror_index[mg]));
     out->mirror_sum += out->mirror_entry[mg] - s.mirror_entry[mg];
-    out->h = std::max(value(*out), s.h - 1);
-    return out->h;
+    return value(*out);
   }
 };
 
@@ -209,15 +235,17 @@ class Pass {
     }
     // Every child is prepared before any is judged, so that what their bounds need from memory
     // arrives meanwhile.
-    const int mask = move_mask[blank];
     typename Bound::State next_state[4];
+    PackedBoard next_board[4];
     int direction[4];
     int n = 0;
-    for (int d = 0; d < 4; ++d) {
-      if ((mask & (1 << d)) == 0 || d == back) continue;
+    // The legal directions but the one back (bit 7 stands for none at the root), in order.
+    for (unsigned ways = static_cast<unsigned>(move_mask[blank]) & ~(1u << (back & 7)); ways != 0;
+         ways &= ways - 1) {
+      const int d = std::countr_zero(ways);
       const int to = blank + move_offset[d];
-      bound_.prepare(state, board, slide_tile(board, blank, to), tile_at(board, to), blank, to, d,
-                     &next_state[n]);
+      next_board[n] = slide_tile(board, blank, to);
+      bound_.prepare(state, board, next_board[n], tile_at(board, to), blank, to, d, &next_state[n]);
       direction[n++] = d;
     }
     for (int i = 0; i < n; ++i) {
@@ -228,9 +256,8 @@ class Pass {
         continue;
       }
       const int d = direction[i];
-      const int to = blank + move_offset[d];
       path_[g] = static_cast<uint8_t>(d);
-      if (descend(slide_tile(board, blank, to), to, next_state[i], next_h, g + 1, d ^ 1))
+      if (descend(next_board[i], blank + move_offset[d], next_state[i], next_h, g + 1, d ^ 1))
         return true;
     }
     return false;

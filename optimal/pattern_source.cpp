@@ -26,19 +26,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Work of each build in thread-seconds, from the builds of the 7-8 tables on the AMD EPYC of
-// the README: 35.5 s of wall time on 15 threads, 243 s on 2 (the 8-tile table takes 6/7 of it).
-// Wall time is that over threads^0.9, the scaling those two runs show.
+// Work of each build in thread-seconds, from builds on one thread on the 15-core AMD EPYC of
+// the README, load about 1: the 7-8 tables in 154 s (the 8-tile table 138 s of it), the 6-tile
+// table of 6-6-3 in 1.2 s (BM_BuildTable6), the 5-5-5 tables in 0.3 s. Wall time is that over
+// threads^0.9, as the builds on two threads show (the 7-8 tables in 82 s, 1.88 times as fast).
 double build_thread_seconds(int size) {
   switch (size) {
     case 8:
-      return 395;
+      return 138;
     case 7:
-      return 65;
+      return 15;
     case 6:
-      return 5.5;
+      return 1.2;
     case 5:
-      return 0.5;
+      return 0.1;
     default:
       return 0.05;
   }
@@ -94,14 +95,19 @@ class FolderLock {
   int fd_ = -1;
 };
 
-// Build progress on stderr, twice a second, from a thread of its own while the build runs.
+// Build progress on stderr, from a thread of its own while the build runs: on a terminal one
+// line rewritten twice a second, elsewhere (a log) a line of its own every 10 s. Each gives the
+// share of the table's placements settled, the level, the time so far and, once there is a
+// rate to go by, the time left at the rate measured so far, over this table and the `later`
+// placements of the split's tables still to build.
 class BuildReport {
  public:
-  BuildReport(bool on, const std::string& program, const PatternGroup& group,
+  BuildReport(bool on, const std::string& program, const PatternGroup& group, uint64_t later,
               const BuildProgress& progress)
       : program_(program),
         name_(group_letters(group)),
         total_(placement_count(group.size)),
+        later_(later),
         progress_(progress) {
     if (!on) return;
     try {
@@ -117,34 +123,44 @@ class BuildReport {
     }
     wake_.notify_one();
     thread_.join();
-    if (shown_) std::fprintf(stderr, "\r%*s\r", 78, "");
+    if (terminal_ && shown_ > 0) std::fprintf(stderr, "\r%*s\r", shown_, "");
   }
   BuildReport(const BuildReport&) = delete;
   BuildReport& operator=(const BuildReport&) = delete;
 
  private:
   void run() {
+    const auto period = terminal_ ? std::chrono::milliseconds(500) : std::chrono::seconds(10);
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!wake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return done_; })) {
+    while (!wake_.wait_for(lock, period, [this] { return done_; })) {
       const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-      const double share =
-          static_cast<double>(progress_.reached.load()) / static_cast<double>(total_);
-      std::fprintf(stderr, "\r%s: pattern table %s: %3.0f%% of the placements, level %d, %.0f s ",
-                   program_.c_str(), name_.c_str(), 100 * share, progress_.level.load(), seconds);
+      const auto settled = static_cast<double>(progress_.settled.load());
+      const auto total = static_cast<double>(total_);
+      char left[48] = "";
+      if (seconds >= 2 && settled >= total / 100) {
+        std::snprintf(left, sizeof left, ", about %.0f s left",
+                      seconds * (total + static_cast<double>(later_) - settled) / settled);
+      }
+      const int shown = std::fprintf(
+          stderr, "%s%s: pattern table %s: %3.0f%% of the placements, level %d, %.0f s%s%s",
+          terminal_ ? "\r" : "", program_.c_str(), name_.c_str(), 100 * settled / total,
+          progress_.level.load(), seconds, left, terminal_ ? " " : "\n");
       std::fflush(stderr);
-      shown_ = true;
+      if (terminal_) shown_ = std::max(shown_, shown - 1);
     }
   }
 
   const std::string program_;
   const std::string name_;
   const uint64_t total_;
+  const uint64_t later_;
   const BuildProgress& progress_;
+  const bool terminal_ = isatty(STDERR_FILENO) != 0;
   const Clock::time_point start_ = Clock::now();
   std::mutex mutex_;
   std::condition_variable wake_;
   bool done_ = false;
-  bool shown_ = false;  // a progress line is on the terminal (set by the thread, read after join)
+  int shown_ = 0;  // the widest line on the terminal (set by the thread, read after join)
   std::thread thread_;
 };
 
@@ -173,8 +189,8 @@ Got get_split(const TableRequest& request, PatternSplit split, const std::string
   // The largest first: its build needs the most memory, best had before the others are held.
   std::sort(order.begin(), order.end(),
             [&](int a, int b) { return layout.group[a].size > layout.group[b].size; });
-  for (const int g : order) {
-    const PatternGroup& group = layout.group[g];
+  for (size_t k = 0; k < order.size(); ++k) {
+    const PatternGroup& group = layout.group[order[k]];
     const std::string path = dir.empty() ? std::string() : dir + "/" + pattern_file_name(group);
     PatternTable table{group, 0, {}};
     std::string why;
@@ -205,8 +221,11 @@ Got get_split(const TableRequest& request, PatternSplit split, const std::string
           announced = true;
         }
         try {
+          uint64_t later = 0;  // the placements of the tables after this one
+          for (size_t j = k + 1; j < order.size(); ++j)
+            later += placement_count(layout.group[order[j]].size);
           BuildProgress progress;
-          BuildReport report(tell, request.program, group, progress);
+          BuildReport report(request.progress, request.program, group, later, progress);
           table = build_pattern_table(group, &progress);
         } catch (const std::bad_alloc&) {
           return Got::kNoMemory;

@@ -30,7 +30,7 @@ struct TableRequest {
   PatternSplit split = PatternSplit::k78;
   std::string dir;           // the folder named by an option; "" for the default
   int threads = 1;           // threads that build; the caller's task arena must allow them
-  bool progress = false;     // build progress on stderr, when stderr is a terminal
+  bool progress = false;     // build progress on stderr (a line every 10 s when not a terminal)
   std::string program = "";  // the prefix of every message, e.g. "vask"
   TableNeed beside;          // what the run needs besides the tables, kept free of them
 };
@@ -57,7 +57,7 @@ uint64_t table_bytes(PatternSplit split);
 uint64_t table_build_bytes(PatternSplit split);
 
 // Estimated wall seconds of building the tables of `split` on `threads` threads, measured on
-// the AMD EPYC of the README.
+// the 15-core AMD EPYC of the README on one and two threads.
 double table_build_seconds(PatternSplit split, int threads);
 
 // What the tables of `split` take with their files in `dir` ("" for none): a load when every

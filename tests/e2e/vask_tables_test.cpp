@@ -107,15 +107,15 @@ TEST(VaskTables, AFolderThatCannotKeepThemStillGivesTheAnswer) {
   EXPECT_EQ(ahead.out, "");
 }
 
-// An address-space limit too small for the 7-8 build: the 6-6-3 tables stand in, with one line
-// saying so, and the answer is the same.
+// An address-space limit too small for the 7-8 build (about 0.9 GB): the 6-6-3 tables stand in,
+// with one line saying so, and the answer is the same.
 TEST(VaskTables, TooLittleMemoryFallsBackToASmallerSplit) {
 #ifdef PUZZLES_SANITIZED
   GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
 #endif
   const std::string dir = new_temp_dir();
   RunOptions limited;
-  limited.address_limit_bytes = uint64_t{1200} << 20;
+  limited.address_limit_bytes = uint64_t{640} << 20;
   const ProgramRun run =
       vask({"--optimal", "-j", "2", "--tables", "7-8", "--table-dir", dir, kBoard}, limited);
   EXPECT_EQ(run.status, 0) << run.err;

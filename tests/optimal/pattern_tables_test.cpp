@@ -180,6 +180,106 @@ TEST_P(SplitBound, TighterThanTheConflictsOnFarBoards) {
   EXPECT_GT(sum_tables, sum_conflicts);
 }
 
+// Twice the stored entries of `board` over the tables' groups, read straight from the tables.
+int table_excess(const PatternTables& tables, PackedBoard board) {
+  uint8_t square_of[16];
+  for (int k = 0; k < 16; ++k)
+    square_of[tile_at(board, k)] = static_cast<uint8_t>(k);
+  int sum = 0;
+  for (const PatternTable& table : tables.tables) {
+    uint8_t square[kMaxGroupTiles];
+    for (int i = 0; i < table.group.size; ++i)
+      square[i] = square_of[table.group.tiles[i]];
+    sum += static_cast<int>(table.excess_half(placement_index(square, table.group.size)));
+  }
+  return 2 * sum;
+}
+
+// The bound takes the larger of the sums of the board and of its mirror image, never the
+// smaller (which gives the same answers, only slower); far boards where the two differ show it.
+TEST_P(SplitBound, IsTheLargerOfTheBoardsAndTheMirrorsSums) {
+  const PatternTables& tables = tables_of(GetParam());
+  int differ = 0;
+  for (uint64_t n = 0; n < 200; ++n) {
+    const PackedBoard board = candidate_board(98, n);
+    const int own = table_excess(tables, board);
+    const int mirrored = table_excess(tables, mirror_board(board));
+    differ += own != mirrored;
+    ASSERT_EQ(pattern_bound(tables, board), manhattan_distance(board) + std::max(own, mirrored))
+        << text(board);
+  }
+  EXPECT_GT(differ, 20);
+}
+
+// IDA* with pattern_bound computed afresh on every board, in the solver's order (U, D, R, L,
+// never straight back) with its count of nodes (every board expanded, the root of each pass
+// included).
+class PlainSearch {
+ public:
+  explicit PlainSearch(const PatternTables& tables) : tables_(tables) {}
+
+  // The moves of the first shortest solution; nodes() then counts the nodes of every pass.
+  std::string solve(PackedBoard board) {
+    for (limit_ = pattern_bound(tables_, board);; limit_ = next_) {
+      next_ = 1000;
+      moves_.clear();
+      if (descend(board, 0, -1)) return moves_;
+    }
+  }
+  uint64_t nodes() const { return nodes_; }
+
+ private:
+  bool descend(PackedBoard board, int g, int back) {
+    ++nodes_;
+    if (board == kGoalKey) return true;
+    const int blank = blank_position(board);
+    for (int d = 0; d < 4; ++d) {
+      if ((move_mask[blank] & (1 << d)) == 0 || d == back) continue;
+      const PackedBoard child = apply_move(board, d);
+      const int f = g + 1 + pattern_bound(tables_, child);
+      if (f > limit_) {
+        next_ = std::min(next_, f);
+        continue;
+      }
+      moves_ += kMoveLetters[d];
+      if (descend(child, g + 1, d ^ 1)) return true;
+      moves_.pop_back();
+    }
+    return false;
+  }
+
+  const PatternTables& tables_;
+  int limit_ = 0;
+  int next_ = 0;
+  uint64_t nodes_ = 0;
+  std::string moves_;
+};
+
+// The solver keeps its bound up to date move by move (indexes, entries, the mirror image); on
+// every board it must be pattern_bound itself, so the solver expands exactly the nodes of the
+// plain search and finds the same moves. Boards: random walks of 60 moves from the goal.
+TEST_P(SplitBound, SolverExpandsTheNodesOfThePlainSearch) {
+  const PatternTables& tables = tables_of(GetParam());
+  uint64_t state = 12345;
+  for (int b = 0; b < 6; ++b) {
+    PackedBoard board = kGoalKey;
+    for (int step = 0, back = -1; step < 60;) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      const int d = static_cast<int>(state >> 62);
+      if ((move_mask[blank_position(board)] & (1 << d)) == 0 || d == back) continue;
+      board = apply_move(board, d);
+      back = d ^ 1;
+      ++step;
+    }
+    PlainSearch plain(tables);
+    const std::string moves = plain.solve(board);
+    const std::optional<OptimalSolution> solution = solve_optimal(board, {}, &tables);
+    ASSERT_TRUE(solution.has_value()) << text(board);
+    EXPECT_EQ(solution->moves, moves) << text(board);
+    EXPECT_EQ(solution->nodes, plain.nodes()) << text(board);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Splits, SplitBound,
                          testing::Values(PatternSplit::k555, PatternSplit::k663),
                          [](const testing::TestParamInfo<PatternSplit>& info) {
