@@ -34,6 +34,10 @@ void* huge_alloc(size_t bytes) {
   return block;
 }
 
+size_t huge_block_bytes(size_t bytes) {
+  return bytes < kHugePageBytes ? bytes : mapped_bytes(bytes);
+}
+
 void huge_free(void* block, size_t bytes) {
   if (block == nullptr) return;
   if (bytes < kHugePageBytes) {

@@ -26,6 +26,11 @@ inline constexpr size_t kHugePageBytes = size_t{2} << 20;
 void* huge_alloc(size_t bytes);
 void huge_free(void* block, size_t bytes);
 
+// The memory a block of `bytes` from huge_alloc takes once touched: whole huge pages when it is
+// mapped on its own, else `bytes`. (While it is mapped, one huge page more of address space
+// is held for a moment, to align its start.)
+size_t huge_block_bytes(size_t bytes);
+
 // An allocator over huge_alloc, for std::vector.
 template <typename T>
 struct HugePageAllocator {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/memory_probe.h"
+#include "optimal/huge_pages.h"
 #include "optimal/pattern_file.h"
 
 namespace {
@@ -314,11 +315,12 @@ bool pattern_tables_kept(PatternSplit split, const std::string& dir) {
 TableNeed table_need(PatternSplit split, const std::string& dir) {
   TableNeed need;
   need.kept = pattern_tables_kept(split, dir);
-  // A load reads each file into memory of exactly its cells. A build holds its working state
-  // beside the tables already made; the allocator's blocks around them take up to 1/8 more of
-  // data and address space than is touched.
+  // A load reads each file into memory of its cells (whole huge pages for a large table), one
+  // huge page more of address space held while a block is aligned. A build holds its working
+  // state beside the tables already made; the allocator's blocks around them take up to 1/8
+  // more of data and address space than is touched.
   need.memory = need.kept ? table_bytes(split) : table_build_bytes(split);
-  const uint64_t slack = need.kept ? 0 : need.memory / 8;
+  const uint64_t slack = need.kept ? kHugePageBytes : need.memory / 8;
   need.data = need.memory + slack;
   need.address = need.memory + slack;
   return need;
@@ -361,7 +363,7 @@ uint64_t table_bytes(PatternSplit split) {
   const SplitLayout& layout = split_layout(split);
   uint64_t bytes = 0;
   for (int g = 0; g < layout.groups; ++g)
-    bytes += table_cell_bytes(layout.group[g].size);
+    bytes += huge_block_bytes(table_cell_bytes(layout.group[g].size));
   return bytes;
 }
 

@@ -49,7 +49,8 @@ std::unique_ptr<const PatternTables> obtain_pattern_tables(const TableRequest& r
 // further), so that obtaining them is a load, not a build.
 bool pattern_tables_kept(PatternSplit split, const std::string& dir);
 
-// The memory the tables of `split` take once loaded, in bytes.
+// The memory the tables of `split` take once loaded, in bytes (their cells, whole huge pages
+// for a large table: optimal/huge_pages.h).
 uint64_t table_bytes(PatternSplit split);
 
 // The peak memory of building the tables of `split`, in bytes: the largest group's working

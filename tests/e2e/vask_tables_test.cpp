@@ -146,12 +146,14 @@ TEST(VaskTables, ABuildThatDoesNotFitAfterAllFallsBackToTheSplitNamed) {
     std::filesystem::resize_file(dir + "/" + name, pattern_file_bytes(layout.group[g]));
     expected.insert(name);
   }
+  // Room for the 7-8 load (about 0.3 GB), not for their build (about 0.9 GB).
   RunOptions limited;
-  limited.address_limit_bytes = uint64_t{1200} << 20;
+  limited.address_limit_bytes = uint64_t{640} << 20;
   const ProgramRun run =
       vask({"--optimal", "-j", "2", "--tables", "7-8", "--table-dir", dir, kBoard}, limited);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.rfind(kLine57, 0), 0u) << run.out;
+  EXPECT_NE(run.err.find("is damaged"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("using the 6-6-3 tables"), std::string::npos) << run.err;
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir))
