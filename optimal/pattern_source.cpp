@@ -215,10 +215,11 @@ Got get_split(const TableRequest& request, PatternSplit split, const std::string
         if (!announced) {
           std::fprintf(
               stderr,
-              "%s: building the %s pattern tables (about %.0f s and %s on %d threads)%s%s\n",
+              "%s: building the %s pattern tables (about %.0f s and %s on %d thread%s)%s%s\n",
               program, layout.name, table_build_seconds(split, request.threads),
               megabytes(table_build_bytes(split)).c_str(), request.threads,
-              dir.empty() ? "" : "; later runs load them from ", dir.c_str());
+              request.threads == 1 ? "" : "s", dir.empty() ? "" : "; later runs load them from ",
+              dir.c_str());
           announced = true;
         }
         try {
