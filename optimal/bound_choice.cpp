@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "optimal/pattern_source.h"
+#include "optimal/table_fit.h"
 
 namespace {
 
@@ -33,16 +34,7 @@ int strongest_kept(const KeptSplits& kept, const Bound& strongest) {
 }  // namespace
 
 int bound_strength(const Bound& bound) {
-  if (!bound) return 0;
-  switch (*bound) {
-    case PatternSplit::k555:
-      return 1;
-    case PatternSplit::k663:
-      return 2;
-    case PatternSplit::k78:
-      return 3;
-  }
-  return 0;
+  return split_strength(bound);
 }
 
 Bound bound_of_strength(int strength) {

@@ -2,23 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-
-// The strength of a bound: higher prunes more.
-int strength(std::optional<PatternSplit> split) {
-  if (!split) return 0;
-  switch (*split) {
-    case PatternSplit::k555:
-      return 1;
-    case PatternSplit::k663:
-      return 2;
-    case PatternSplit::k78:
-      return 3;
-  }
-  return 0;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool need_fits(const TableNeed& need, const TableRoom& room) {
   return need.memory <= room.memory && need.data <= room.data && need.address <= room.address;
@@ -52,5 +36,18 @@ TableFit strongest_table_fit(const TableFitRequest& request) {
 
 std::optional<PatternSplit> weaker_split(std::optional<PatternSplit> a,
                                          std::optional<PatternSplit> b) {
-  return strength(a) <= strength(b) ? a : b;
+  return split_strength(a) <= split_strength(b) ? a : b;
+}
+
+int split_strength(std::optional<PatternSplit> split) {
+  if (!split) return 0;
+  switch (*split) {
+    case PatternSplit::k555:
+      return 1;
+    case PatternSplit::k663:
+      return 2;
+    case PatternSplit::k78:
+      return 3;
+  }
+  return 0;
 }

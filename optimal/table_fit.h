@@ -64,6 +64,10 @@ struct TableFit {
 // make up for (the 6-6-3 tables take 11-17 times as long as the 7-8 tables on deep samples).
 TableFit strongest_table_fit(const TableFitRequest& request);
 
+// The strength of a bound, higher pruning more: 0 for none (Manhattan distance and linear
+// conflicts), 1 for 5-5-5, 2 for 6-6-3, 3 for 7-8.
+int split_strength(std::optional<PatternSplit> split);
+
 // The weaker of two bounds, std::nullopt (no tables) the weakest of all, and 5-5-5 weaker than
 // 6-6-3, which is weaker than 7-8.
 std::optional<PatternSplit> weaker_split(std::optional<PatternSplit> a,
