@@ -43,6 +43,9 @@ BoundLadder::BoundLadder(std::vector<BoundStep> steps, const TableRequest& reque
   }
   top_ = steps_.size() - 1;
   tables_[0] = std::move(first);
+  // The one-bound ladder's step is named after the tables it was given, whichever of its
+  // arguments was made first.
+  if (tables_[0] != nullptr) steps_[0].bound = tables_[0]->split;
 }
 
 BoundLadder::~BoundLadder() {

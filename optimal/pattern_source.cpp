@@ -318,10 +318,12 @@ TableNeed table_need(PatternSplit split, const std::string& dir) {
   need.kept = pattern_tables_kept(split, dir);
   // A load reads each file into memory of its cells (whole huge pages for a large table), one
   // huge page more of address space held while a block is aligned. A build holds its working
-  // state beside the tables already made; the allocator's blocks around them take up to 1/8
-  // more of data and address space than is touched.
-  need.memory = need.kept ? table_bytes(split) : table_build_bytes(split);
-  const uint64_t slack = need.kept ? kHugePageBytes : need.memory / 8;
+  // state beside the tables already made, its arrays on whole huge pages too (two more are
+  // counted for their rounding); the allocator's blocks around them take up to 1/8 more of data
+  // and address space than is touched.
+  need.memory = need.kept ? table_bytes(split) : table_build_bytes(split) + 2 * kHugePageBytes;
+  const uint64_t slack =
+      need.kept ? kHugePageBytes : std::max<uint64_t>(need.memory / 8, 2 * kHugePageBytes);
   need.data = need.memory + slack;
   need.address = need.memory + slack;
   return need;

@@ -352,9 +352,9 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
     if (plan.tables && *plan.tables != PatternSplit::k78) {
       const double strongest = estimate_sample_seconds(plan.depth, plan.count, plan.threads, true);
       if (strongest > 0)
-        slower = std::max(1.0, sample_seconds_under(plan.depth, plan.count, plan.threads,
-                                                    plan.tables) /
-                                   strongest);
+        slower =
+            std::max(1.0, sample_seconds_under(plan.depth, plan.count, plan.threads, plan.tables) /
+                              strongest);
     }
     const double sample_limit =
         max_seconds == 0 ? 0 : std::max(1e-9, (max_seconds - build_seconds) / slower);
@@ -382,9 +382,9 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
     plan.refusal.push_back(what + " needs about " + human_bytes(short_of->needed) + " of " +
                            short_of->kind + ", but only " + human_bytes(short_of->allowed) +
                            " is allowed (" + short_of->what + "); nothing was written");
-    // What would fit: fewer threads (-j was given, or the limits leave none past the first),
-    // with the strongest tables that fit beside them.
-    if (options.threads > 0) {
+    // What would fit when -j was given: fewer threads, with the strongest tables that fit
+    // beside them, when the run on the calling thread alone fits at all.
+    if (options.threads > 0 && !shortfall(alone, available, now)) {
       TableFitRequest request =
           table_fit_request(plan.tables_wanted.value_or(PatternSplit::k78), folder);
       request.threads = plan.threads;

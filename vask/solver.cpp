@@ -261,8 +261,9 @@ int run_with_options(const VaskOptions& options) {
       status = report_optimal_board(args[0].c_str(), args.size() == 2, level, options.format,
                                     ladder.get(), options.quiet);
     });
-    // The answer came before the large tables started ahead: they are dropped (nothing of
-    // them was kept yet), and the process ends without waiting for their build.
+    // The answer came before the large tables started ahead: their build is dropped, and the
+    // process ends without waiting for it (what of them was kept is whole: each file is
+    // replaced whole or not at all).
     if (ladder->climbing()) std::_Exit(finish_output(status));
     return status;
   }
