@@ -317,8 +317,10 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
       request.may_lower_threads = may_lower;
       request.per_thread = TableNeed{false, per_thread.memory, per_thread.data, per_thread.address};
       request.room = room;
-      const TableFit fit = strongest_table_fit(request);
-      // Where nothing fits, the figures are those of the tables and threads asked for.
+      // Where nothing fits, not even the run on one thread without tables, the figures are
+      // those of the tables and threads asked for.
+      const TableFit fit =
+          shortfall(alone, available, now) ? TableFit{} : strongest_table_fit(request);
       plan.tables = fit.fits ? fit.split : bound.bound;
       if (plan.tables) tables = request.needs[static_cast<size_t>(*plan.tables)];
       plan.threads = fit.fits ? fit.threads : started;
