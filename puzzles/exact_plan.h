@@ -72,15 +72,15 @@ bool sample_by_rejection(int depth, uint64_t count, SampleMethod method);
 
 struct ExactPlan {
   int depth = 0;
-  uint64_t layer_boards = 0;   // boards at distance `depth`
-  uint64_t count = 0;          // boards written
-  bool sample = false;         // a sample, not the whole layer
-  bool by_rejection = false;   // a sample drawn by rejection
-  Bound tables_wanted;         // ... the bound forced or repaid (optimal/bound_choice.h)
-  Bound tables;                // ... the one it stands on: tables_wanted, or what fits
-  bool with_tables = false;    // ... tables is pattern tables (optimal/pattern_source.h)
-  bool tables_built = false;   // ... built for the run, not loaded
-  TableRoom table_room;        // what the limits left for the tables and the threads
+  uint64_t layer_boards = 0;         // boards at distance `depth`
+  uint64_t count = 0;                // boards written
+  bool sample = false;               // a sample, not the whole layer
+  bool by_rejection = false;         // a sample drawn by rejection
+  Bound tables_wanted;               // ... the bound forced or repaid (optimal/bound_choice.h)
+  Bound tables;                      // ... the one it stands on: tables_wanted, or what fits
+  bool with_tables = false;          // ... tables is pattern tables (optimal/pattern_source.h)
+  bool tables_built = false;         // ... built for the run, not loaded
+  TableRoom table_room;              // what the limits left for the tables and the threads
   int threads = 1;                   // threads the run uses (the calling one included)
   bool threads_lowered = false;      // fewer than every core, for the limits' sake
   uint64_t memory_bytes = 0;         // peak memory in use (resident)
