@@ -222,10 +222,11 @@ std::string seconds_text(double seconds) {
   return text;
 }
 
-// The bound of a sample of `count` boards at `depth` by rejection on `threads` threads: the one
-// `tables` forces, else the one the sample repays (optimal/bound_choice.h).
-BoundChoice sample_bound(const TableOptions& tables, int depth, uint64_t count, int threads) {
-  const KeptSplits kept = kept_splits(table_folder(tables));
+// The bound of a sample of `count` boards at `depth` by rejection on `threads` threads, with
+// the splits `kept` in its folder: the one `tables` forces, else the one the sample repays
+// (optimal/bound_choice.h).
+BoundChoice sample_bound(const TableOptions& tables, const KeptSplits& kept, int depth,
+                         uint64_t count, int threads) {
   JobWork work;
   for (int s = 0; s < kBounds; ++s)
     work[static_cast<size_t>(s)] =
@@ -308,8 +309,10 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
   plan.table_room = room;
   plan.threads = may_lower ? most_threads(per_thread, started, room) : started;
   TableNeed tables{};
+  KeptSplits kept{};  // the splits in the folder, read for a sample by rejection only
   if (plan.by_rejection) {
-    const BoundChoice bound = sample_bound(tables_asked, plan.depth, plan.count, started);
+    kept = kept_splits(folder);
+    const BoundChoice bound = sample_bound(tables_asked, kept, plan.depth, plan.count, started);
     plan.tables_wanted = bound.bound;
     if (bound.bound) {
       TableFitRequest request = table_fit_request(*bound.bound, folder);
@@ -338,7 +341,7 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
       plan.tables_built ? table_build_seconds(*plan.tables, plan.threads) : 0;
   plan.seconds = plan.by_rejection
                      ? sample_seconds_under(plan.depth, plan.count, plan.threads, plan.tables) +
-                           bound_get_seconds(plan.tables, kept_splits(folder), plan.threads)
+                           bound_get_seconds(plan.tables, kept, plan.threads)
                      : search_seconds_on(plan.depth, plan.threads);
   const double max_seconds = options.max_hours * 3600;  // 0: no limit
 
