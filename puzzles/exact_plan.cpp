@@ -150,7 +150,7 @@ Need times(const Need& need, int count) {
 // TBB's scheduler and its allocator (tbbmalloc, loaded when the team's task arena first runs,
 // kTeamStartBytes) and the heap's first blocks. Measured: 6.8-7.1 MB of data, 4.0-6.9 MB of
 // address space and 1.7 MB resident at depth 12 on one thread; counted with a margin.
-constexpr Need kLibraryStart{uint64_t{3} << 20, kTeamStartBytes, kTeamStartBytes};
+constexpr Need kLibraryStart{uint64_t{2} << 20, kTeamStartBytes, kTeamStartBytes};
 
 // The memory of a run whose work takes `share` on the calling thread alone, beside what the
 // process holds now.
