@@ -19,8 +19,9 @@
 
 // Address space and data one worker thread takes when the threads share their malloc arenas:
 // its 4 MiB stack, the guard page and TBB's data for a thread in an arena (measured 4.2-4.4 MB a
-// thread).
-inline constexpr uint64_t kThreadReservedBytes = uint64_t{5} << 20;
+// thread when idle; a thread of the layer search at depth 16 brings the least data limit up by
+// 5.2-5.6 MB, on 10 and 15 threads, so that 5 MiB left runs at their figure short).
+inline constexpr uint64_t kThreadReservedBytes = uint64_t{6} << 20;
 
 // Under an address-space or a data limit, makes every thread share one malloc arena (M_ARENA_MAX
 // 1), so that a thread costs its stack alone. Call before any thread starts. Returns whether it
