@@ -55,7 +55,8 @@ format: DEPS = format
 format: deps
 	clang-format -i engine/*.h engine/*.cpp batch/*.h batch/*.cpp console/*.h console/*.cpp cli/*.h cli/*.cpp \
 	  puzzles/*.h puzzles/*.cpp vask/*.h vask/*.cpp \
-	  optimal/*.h optimal/*.cpp layers/*.h layers/*.cpp tests/*/*.h tests/*/*.cpp bench/*.cpp
+	  tables/*.h tables/*.cpp optimal/*.h optimal/*.cpp \
+	  bounds/*.h bounds/*.cpp sampler/*.h sampler/*.cpp layers/*.h layers/*.cpp tests/*/*.h tests/*/*.cpp bench/*.cpp
 
 clean:
 	rm -rf $(BUILD) $(CHECK_BUILD) $(BENCH_BUILD)

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "optimal/ida_star.h"
-#include "optimal/pattern_source.h"
-#include "optimal/sampler.h"
+#include "sampler/sampler.h"
+#include "tables/pattern_source.h"
 
 namespace {
 

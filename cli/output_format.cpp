@@ -8,8 +8,8 @@
 
 #include "batch/board_numbers.h"
 #include "layers/record_text.h"
-#include "optimal/heuristic.h"
-#include "optimal/pattern_tables.h"
+#include "tables/heuristic.h"
+#include "tables/pattern_tables.h"
 
 bool parse_output_format(const std::string& name, OutputFormat* format) {
   if (name == "records") {

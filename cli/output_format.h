@@ -51,7 +51,7 @@ void append_exact_lines(std::span<const PackedBoard> boards, int depth, OutputFo
 // bytes when M and L have as many digits as D (they are at most D), fewer otherwise.
 uint64_t exact_line_bytes(OutputFormat format, int depth);
 
-// The lower bound the solver starts from on `board`: that of `tables` (optimal/pattern_tables.h),
+// The lower bound the solver starts from on `board`: that of `tables` (tables/pattern_tables.h),
 // or Manhattan distance plus linear conflicts when `tables` is null.
 int solver_bound(PackedBoard board, const PatternTables* tables);
 

@@ -2,8 +2,8 @@
 //   --tables 7-8|6-6-3|5-5-5|none   the bound to use, whatever the job (none: Manhattan distance
 //                                   and linear conflicts); by default $PUZZLES_TABLES, which
 //                                   forces the same way, else the one the job repays
-//                                   (optimal/bound_choice.h)
-//   --table-dir DIR                 where the tables are kept (optimal/pattern_source.h)
+//                                   (bounds/bound_choice.h)
+//   --table-dir DIR                 where the tables are kept (tables/pattern_source.h)
 // $PUZZLES_TABLES is read only by a run that uses the bound, and never when --tables is given, so
 // a value that names no bound troubles no other run.
 //
@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "optimal/bound_choice.h"
-#include "optimal/pattern_source.h"
+#include "bounds/bound_choice.h"
+#include "tables/pattern_source.h"
 
 struct TableOptions {
   bool forced = false;                     // --tables given (or $PUZZLES_TABLES read): use it
@@ -35,7 +35,7 @@ bool table_choice_from_environment(TableOptions* options, std::string* problem);
 // The bound the options force: std::nullopt for none (only meaningful when options.forced).
 Bound forced_bound(const TableOptions& options);
 
-// The folder of the options: --table-dir, else the default (optimal/pattern_source.h).
+// The folder of the options: --table-dir, else the default (tables/pattern_source.h).
 std::string table_folder(const TableOptions& options);
 
 // The tables of `bound` from the options' folder, obtained for `program` on `threads` threads

@@ -16,7 +16,7 @@
 #include "cli/thread_team.h"
 #include "engine/exit_status.h"
 #include "engine/memory_probe.h"
-#include "optimal/pattern_source.h"
+#include "tables/pattern_source.h"
 
 namespace {
 

@@ -35,7 +35,7 @@ int threads_within_limits(int wanted, uint64_t other_bytes);
 
 // The most threads, at most `wanted` and at least 1, that fit beside the strongest pattern
 // tables from those of `tables` down whose load or build fits what the process's memory and
-// limits leave (optimal/table_fit.h): the team that gets the tables. 1 for --tables none.
+// limits leave (tables/table_fit.h): the team that gets the tables. 1 for --tables none.
 int threads_beside_tables(int wanted, const TableOptions& tables);
 
 // True for an exception that says a thread could not be started: std::system_error with EAGAIN

@@ -5,8 +5,8 @@
 
 #include "engine/board.h"
 #include "engine/mix64.h"
-#include "optimal/heuristic.h"
-#include "optimal/pattern_tables.h"
+#include "tables/heuristic.h"
+#include "tables/pattern_tables.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "engine/board.h"
 #include "engine/layer_counts.h"
-#include "optimal/heuristic.h"
 #include "optimal/moves.h"
-#include "optimal/pattern_tables.h"
+#include "tables/heuristic.h"
+#include "tables/pattern_tables.h"
 
 namespace {
 

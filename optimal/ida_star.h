@@ -1,6 +1,6 @@
 // The optimal solver: iterative-deepening A* (IDA*) under a lower bound on the distance: the
-// additive pattern tables of optimal/pattern_tables.h when the caller has them, else Manhattan
-// distance plus linear conflicts (optimal/heuristic.h). Both bounds are admissible (never above
+// additive pattern tables of tables/pattern_tables.h when the caller has them, else Manhattan
+// distance plus linear conflicts (tables/heuristic.h). Both bounds are admissible (never above
 // the distance) and have the parity of the distance, so the lengths and answers never depend on
 // which is used, only the work does; and since no node of a shortest path is ever cut by an
 // admissible bound, the moves of solve_optimal (the first shortest solution in the order of

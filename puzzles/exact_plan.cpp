@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bounds/bound_choice.h"
 #include "cli/output_format.h"
 #include "cli/table_options.h"
 #include "cli/thread_limits.h"
@@ -16,10 +17,9 @@
 #include "layers/exact_cost.h"
 #include "layers/layer_search.h"
 #include "layers/record_text.h"
-#include "optimal/bound_choice.h"
-#include "optimal/pattern_source.h"
-#include "optimal/sampler.h"
-#include "optimal/table_fit.h"
+#include "sampler/sampler.h"
+#include "tables/pattern_source.h"
+#include "tables/table_fit.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ Share search_share(int depth, uint64_t sample, OutputFormat format) {
 
 // A sample by rejection's own memory: each kept board (8 bytes in the sample, about 64 in the
 // set that keeps them distinct), the candidate slots of a round (8 bytes each; a round is sized
-// by optimal/sampler.cpp from the boards still missing over the share accepted, plus 64 a
+// by sampler/sampler.cpp from the boards still missing over the share accepted, plus 64 a
 // thread, between 1 Ki and 4 Mi), the searches of the calling thread's tests of candidates
 // (sample_search_bytes) and the text of the records. The first round is the largest measured;
 // a later one, sized from the share measured so far, is reserved at up to twice it. A thread
@@ -224,7 +224,7 @@ std::string seconds_text(double seconds) {
 
 // The bound of a sample of `count` boards at `depth` by rejection on `threads` threads, with
 // the splits `kept` in its folder: the one `tables` forces, else the one the sample repays
-// (optimal/bound_choice.h).
+// (bounds/bound_choice.h).
 BoundChoice sample_bound(const TableOptions& tables, const KeptSplits& kept, int depth,
                          uint64_t count, int threads) {
   JobWork work;
@@ -294,8 +294,8 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options) {
   const TableRoom room = room_beside(alone, available, now);
 
   // A sample by rejection stands on the bound --tables (or $PUZZLES_TABLES) forces, else on the
-  // one it repays (optimal/bound_choice.h); then on the strongest split from that one down, with
-  // the most threads, that fits the limits (optimal/table_fit.h).
+  // one it repays (bounds/bound_choice.h); then on the strongest split from that one down, with
+  // the most threads, that fits the limits (tables/table_fit.h).
   TableOptions tables_asked = options.tables;
   if (plan.by_rejection) {
     std::string problem;

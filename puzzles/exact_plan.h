@@ -15,7 +15,7 @@
 // the work's own share, plus each thread past the first. The share of the breadth-first search
 // is the layer model of layers/exact_cost.h less its fixed part, scaled to what runs were
 // measured to take; that of a sample by rejection is its kept boards, the set that keeps them
-// distinct and its rounds of candidates (optimal/sampler.h), with the pattern tables it loads
+// distinct and its rounds of candidates (sampler/sampler.h), with the pattern tables it loads
 // or builds. Each is counted twice: resident, as the machine's available memory is checked, and
 // reserved, as the data and address-space limits count it (a thread's whole stack among it,
 // cli/thread_limits.h). The threads counted are those that start: at most one per core
@@ -24,10 +24,10 @@
 // exactly its figure completes (docs/limits.md says how the margin is kept).
 //
 // Pattern tables: a sample by rejection stands on the bound --tables (or $PUZZLES_TABLES) forces,
-// else on the one it repays (optimal/bound_choice.h): the least time, getting the tables (a load
-// when kept, else a build) and the sample's own time (optimal/sampler.h) together. It then takes
+// else on the one it repays (bounds/bound_choice.h): the least time, getting the tables (a load
+// when kept, else a build) and the sample's own time (sampler/sampler.h) together. It then takes
 // the strongest split from that bound down (7-8, 6-6-3, none) that fits the limits with the most
-// threads (optimal/table_fit.h); it is refused only when nothing fits, with the figures of the
+// threads (tables/table_fit.h); it is refused only when nothing fits, with the figures of the
 // tables and threads asked for. Their memory (kept: the tables; to build: the build's peak) is
 // part of the need, their getting part of the time. $PUZZLES_TABLES is read only here, for a
 // sample by rejection; a value that names no bound is refused with status 2.
@@ -45,9 +45,9 @@
 #include <string>
 #include <vector>
 
-#include "optimal/bound_choice.h"
-#include "optimal/table_fit.h"
+#include "bounds/bound_choice.h"
 #include "puzzles/puzzles_options.h"
+#include "tables/table_fit.h"
 
 // The deepest layer that --method auto samples from the breadth-first search.
 inline constexpr int kDeepestLayerSample = 30;
@@ -57,7 +57,7 @@ inline constexpr int kDeepestLayerSample = 30;
 // data for it; at depths 12-16 on 15 threads), and it keeps freed pieces of buckets in its
 // malloc arena (counted as 1/256 of the search's share, up to kLayerThreadBytes); the sampler's
 // threads allocate nothing of their own (60-70 KB a thread at depth 40 on 15 threads) but the
-// searches of their tests of candidates (counted apart, optimal/sampler.h).
+// searches of their tests of candidates (counted apart, sampler/sampler.h).
 inline constexpr uint64_t kLayerThreadOwnBytes = uint64_t{160} << 10;
 inline constexpr uint64_t kLayerThreadBytes = uint64_t{256} << 10;
 inline constexpr uint64_t kSampleThreadBytes = uint64_t{96} << 10;
@@ -76,9 +76,9 @@ struct ExactPlan {
   uint64_t count = 0;                // boards written
   bool sample = false;               // a sample, not the whole layer
   bool by_rejection = false;         // a sample drawn by rejection
-  Bound tables_wanted;               // ... the bound forced or repaid (optimal/bound_choice.h)
+  Bound tables_wanted;               // ... the bound forced or repaid (bounds/bound_choice.h)
   Bound tables;                      // ... the one it stands on: tables_wanted, or what fits
-  bool with_tables = false;          // ... tables is pattern tables (optimal/pattern_source.h)
+  bool with_tables = false;          // ... tables is pattern tables (tables/pattern_source.h)
   bool tables_built = false;         // ... built for the run, not loaded
   TableRoom table_room;              // what the limits left for the tables and the threads
   int threads = 1;                   // threads the run uses (the calling one included)

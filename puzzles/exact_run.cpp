@@ -28,10 +28,10 @@
 #include "layers/layer_sampler.h"
 #include "layers/layer_search.h"
 #include "layers/record_text.h"
-#include "optimal/pattern_source.h"
-#include "optimal/pattern_tables.h"
-#include "optimal/sampler.h"
 #include "puzzles/exact_plan.h"
+#include "sampler/sampler.h"
+#include "tables/pattern_source.h"
+#include "tables/pattern_tables.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // A sample comes from one of two exact methods. Either the layer is searched breadth-first and
 // sampled as it streams past (layers/layer_sampler.h; records in the order of the sampling
 // priority; about 50 ns a board of every layer up to D), or uniform candidates are drawn and
-// judged by the optimal solver (optimal/sampler.h; records in the order of the candidates'
+// judged by the optimal solver (sampler/sampler.h; records in the order of the candidates'
 // numbers; cost in proportion to the count). The choice, the threads, the memory and time the
 // run needs and its refusals are the plan's (puzzles/exact_plan.h).
 //

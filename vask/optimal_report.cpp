@@ -11,14 +11,14 @@
 #include <string>
 
 #include "batch/board_numbers.h"
+#include "bounds/bound_ladder.h"
 #include "cli/stdout_error.h"
 #include "cli/thread_limits.h"
 #include "cli/thread_team.h"
 #include "engine/exit_status.h"
 #include "engine/packed_board.h"
-#include "optimal/bound_ladder.h"
-#include "optimal/heuristic.h"
 #include "optimal/ida_star.h"
+#include "tables/heuristic.h"
 #include "vask/batch_progress.h"
 #include "vask/solution_check.h"
 #include "vask/solve_watch.h"

@@ -22,7 +22,7 @@
 
 class BoundLadder;
 
-// Solves `board` (already checked by check_board) on the bound ladder (optimal/bound_ladder.h;
+// Solves `board` (already checked by check_board) on the bound ladder (bounds/bound_ladder.h;
 // a climb builds on the threads of the calling task arena; a last climb worth it is started
 // ahead, after a quarter of the budget of the step below, and may still be under way when the
 // line is printed: ladder->climbing()) and prints its line. While it runs,
@@ -36,7 +36,7 @@ struct OptimalBatchOptions {
   int threads = 1;  // records solved at once
   OutputFormat format = OutputFormat::kRecords;
   bool quiet = false;             // no progress, no summary on stderr
-  BoundLadder* ladder = nullptr;  // the solver's bound (optimal/bound_ladder.h); not null
+  BoundLadder* ladder = nullptr;  // the solver's bound (bounds/bound_ladder.h); not null
   bool check = false;             // --check: judge each record's moves (the inputs read them)
 };
 

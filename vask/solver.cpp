@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "batch/batch_file.h"
+#include "bounds/bound_choice.h"
+#include "bounds/bound_ladder.h"
 #include "cli/stdout_error.h"
 #include "cli/table_options.h"
 #include "cli/thread_limits.h"
@@ -25,9 +27,7 @@
 #include "engine/search_context.h"
 #include "engine/solve.h"
 #include "engine/store.h"
-#include "optimal/bound_choice.h"
-#include "optimal/bound_ladder.h"
-#include "optimal/pattern_file.h"
+#include "tables/pattern_file.h"
 #include "vask/batch_progress.h"
 #include "vask/optimal_report.h"
 #include "vask/record_lines.h"

@@ -8,7 +8,7 @@
 #include "cli/output_format.h"
 #include "engine/packed_board.h"
 #include "optimal/ida_star.h"
-#include "optimal/sampler.h"
+#include "sampler/sampler.h"
 
 namespace {
 

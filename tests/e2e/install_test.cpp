@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "optimal/pattern_source.h"
 #include "support/program_run.h"
+#include "tables/pattern_source.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "optimal/pattern_file.h"
-#include "optimal/pattern_tables.h"
 #include "support/program_run.h"
+#include "tables/pattern_file.h"
+#include "tables/pattern_tables.h"
 
 namespace {
 

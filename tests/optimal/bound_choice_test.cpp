@@ -1,7 +1,7 @@
 // The bound each job stands on: the steps of a ladder and their budgets, the bound a job of known
 // work repays, the sampler's estimate under each bound, and boards solved on a ladder (the same
 // answers, climbing only when the budget is spent).
-#include "optimal/bound_choice.h"
+#include "bounds/bound_choice.h"
 
 #include <gtest/gtest.h>
 #include <tbb/parallel_for.h>
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "optimal/bound_ladder.h"
-#include "optimal/sampler.h"
+#include "bounds/bound_ladder.h"
+#include "sampler/sampler.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "optimal/bounded_cost_search.h"
 #include "optimal/ida_star.h"
 #include "optimal/reference_bfs.h"
-#include "optimal/sampler.h"
 #include "optimal/shared_inputs.h"
+#include "sampler/sampler.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The lower bound's two terms on boards whose Manhattan distance and conflicts were counted by
 // hand, so that a weaker bound (conflicts of rows only, of columns only, or pairs instead of
 // the tiles to take out) shows as a wrong value, not only as a slower solve.
-#include "optimal/heuristic.h"
+#include "tables/heuristic.h"
 
 #include <gtest/gtest.h>
 

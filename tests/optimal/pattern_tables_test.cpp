@@ -1,7 +1,7 @@
 // The pattern tables: the placement index, the bound against exact distances, the solver and
 // the sampler on the tables against the plain bound, Korf's 100 instances against their
 // published lengths, and the files: kept, checked, rebuilt when damaged.
-#include "optimal/pattern_tables.h"
+#include "tables/pattern_tables.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -17,15 +17,15 @@
 #include <vector>
 
 #include "engine/board.h"
-#include "optimal/heuristic.h"
 #include "optimal/ida_star.h"
 #include "optimal/moves.h"
-#include "optimal/pattern_file.h"
-#include "optimal/pattern_source.h"
 #include "optimal/reference_bfs.h"
-#include "optimal/sampler.h"
 #include "optimal/shared_inputs.h"
+#include "sampler/sampler.h"
 #include "support/files.h"
+#include "tables/heuristic.h"
+#include "tables/pattern_file.h"
+#include "tables/pattern_source.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The sampler: uniform candidates of the solvable half, samples at exactly the distance asked,
 // the same sample whatever the thread count, and the refusals.
-#include "optimal/sampler.h"
+#include "sampler/sampler.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <sstream>
 
-#include "optimal/pattern_source.h"
 #include "support/files.h"
+#include "tables/pattern_source.h"
 
 const PatternTables& tables_of(PatternSplit split) {
   static std::unique_ptr<const PatternTables> made[3];

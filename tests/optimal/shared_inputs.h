@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "optimal/pattern_tables.h"
+#include "tables/pattern_tables.h"
 
 // The tables of `split`, kept in $PUZZLES_TEST_TABLE_DIR (which ctest sets to the build tree's
 // folder, its lock making one process build them), else in a fresh temporary folder that goes

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <string>
 
-#include "optimal/heuristic.h"
 #include "optimal/ida_star.h"
 #include "optimal/moves.h"
 #include "optimal/reference_bfs.h"
+#include "tables/heuristic.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "optimal/pattern_source.h"
-#include "optimal/table_fit.h"
 #include "support/files.h"
+#include "tables/pattern_source.h"
+#include "tables/table_fit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The build of a pattern table (build_pattern_table of optimal/pattern_tables.h): a
+// The build of a pattern table (build_pattern_table of tables/pattern_tables.h): a
 // breadth-first search over the placements of the group's tiles and the regions of the blank,
 // level by level, on the threads of the calling task arena.
 #include <tbb/blocked_range.h>
@@ -10,9 +10,9 @@
 #include <type_traits>
 
 #include "engine/board.h"
-#include "optimal/heuristic.h"
-#include "optimal/huge_pages.h"
-#include "optimal/pattern_tables.h"
+#include "tables/heuristic.h"
+#include "tables/huge_pages.h"
+#include "tables/pattern_tables.h"
 
 namespace {
 

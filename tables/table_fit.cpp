@@ -1,4 +1,4 @@
-#include "optimal/table_fit.h"
+#include "tables/table_fit.h"
 
 #include <algorithm>
 

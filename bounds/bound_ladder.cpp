@@ -1,4 +1,4 @@
-#include "optimal/bound_ladder.h"
+#include "bounds/bound_ladder.h"
 
 #include <tbb/task_arena.h>
 

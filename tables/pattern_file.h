@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "optimal/pattern_tables.h"
+#include "tables/pattern_tables.h"
 
 // Bumped whenever the tables built change (the groups' layout, the entries' meaning, the
 // build), so that files of an older build are rebuilt rather than trusted.

@@ -1,9 +1,9 @@
-#include "optimal/pattern_tables.h"
+#include "tables/pattern_tables.h"
 
 #include <algorithm>
 
 #include "engine/board.h"
-#include "optimal/heuristic.h"
+#include "tables/heuristic.h"
 
 namespace {
 

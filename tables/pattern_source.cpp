@@ -1,4 +1,4 @@
-#include "optimal/pattern_source.h"
+#include "tables/pattern_source.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "engine/memory_probe.h"
-#include "optimal/huge_pages.h"
-#include "optimal/pattern_file.h"
+#include "tables/huge_pages.h"
+#include "tables/pattern_file.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "bounds/bound_choice.h"
 #include "engine/packed_board.h"
-#include "optimal/bound_choice.h"
 
 struct PatternTables;
 
@@ -80,7 +80,7 @@ uint64_t sample_search_bytes(int depth);
 double estimate_sample_seconds(int depth, uint64_t count, int threads, bool with_tables);
 
 // Estimated wall time in seconds of sample_at_distance(depth, count, any seed, threads) under
-// `bound` (any of the four; optimal/bound_choice.h), from the cost of a candidate measured at
+// `bound` (any of the four; bounds/bound_choice.h), from the cost of a candidate measured at
 // each depth under each bound on the same machine. The candidates go to the threads in chunks
 // (of 256 candidates) tested one after another on one thread, so the time is that of the waves of
 // chunks the expected candidates fill: a sample that needs fewer candidates than a chunk holds

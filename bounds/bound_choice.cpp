@@ -1,11 +1,11 @@
-#include "optimal/bound_choice.h"
+#include "bounds/bound_choice.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "optimal/pattern_source.h"
-#include "optimal/table_fit.h"
+#include "tables/pattern_source.h"
+#include "tables/table_fit.h"
 
 namespace {
 

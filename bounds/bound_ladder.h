@@ -1,7 +1,7 @@
-// Boards solved on a bound ladder (optimal/bound_choice.h): a job of boards whose work is not
+// Boards solved on a bound ladder (bounds/bound_choice.h): a job of boards whose work is not
 // known before they are solved starts on the strongest tables kept (else the plain bound) and
 // climbs a step, getting that step's
-// tables (optimal/pattern_source.h), once the work spent on the step it stands on has cost as
+// tables (tables/pattern_source.h), once the work spent on the step it stands on has cost as
 // much as the next step's getting would. A ladder of one step is a job on a bound given in
 // advance (--tables).
 //
@@ -37,9 +37,9 @@
 #include <thread>
 #include <vector>
 
-#include "optimal/bound_choice.h"
+#include "bounds/bound_choice.h"
 #include "optimal/ida_star.h"
-#include "optimal/pattern_source.h"
+#include "tables/pattern_source.h"
 
 class BoundLadder {
  public:

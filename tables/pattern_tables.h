@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "engine/packed_board.h"
-#include "optimal/huge_pages.h"
+#include "tables/huge_pages.h"
 
 // The most tiles in a group.
 inline constexpr int kMaxGroupTiles = 8;

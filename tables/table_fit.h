@@ -3,7 +3,7 @@
 // conflicts).
 //
 // The steps down: 7-8 -> 6-6-3 -> none; 6-6-3 -> none; 5-5-5 -> none. What a split needs is the
-// caller's to give (optimal/pattern_source.h: table_need, table_fit_request): that of loading
+// caller's to give (tables/pattern_source.h: table_need, table_fit_request): that of loading
 // its tables when they are kept, else that of building them, counted three ways as the limits
 // count it, resident memory, data (RLIMIT_DATA) and address space (RLIMIT_AS). The answer only
 // sizes the bound (and the threads beside it) to the limits; which bound a job repays is another
@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "optimal/pattern_tables.h"
+#include "tables/pattern_tables.h"
 
 // No limit on one kind of room.
 inline constexpr uint64_t kNoRoomLimit = ~uint64_t{0};

@@ -1,4 +1,4 @@
-#include "optimal/sampler.h"
+#include "sampler/sampler.h"
 
 #include <tbb/blocked_range.h>
 #include <tbb/enumerable_thread_specific.h>
@@ -88,7 +88,7 @@ constexpr CostPoint k555Cost[] = {
 };
 
 // The cost of a candidate at `depth` under the bound of strength `strength`
-// (optimal/bound_choice.h), interpolated in the logarithm between measured depths and extended
+// (bounds/bound_choice.h), interpolated in the logarithm between measured depths and extended
 // along the last measured slope beyond them.
 double candidate_micros_under(int depth, int strength) {
   const std::span<const CostPoint> costs[kBounds] = {kCost, k555Cost, k663Cost, kTableCost};

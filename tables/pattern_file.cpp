@@ -1,4 +1,4 @@
-#include "optimal/pattern_file.h"
+#include "tables/pattern_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

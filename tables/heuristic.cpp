@@ -1,4 +1,4 @@
-#include "optimal/heuristic.h"
+#include "tables/heuristic.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // of a second or so), so every job uses them.
 //
 // The bounds, weakest first: the plain bound (Manhattan distance and linear conflicts), the
-// 5-5-5, the 6-6-3 and the 7-8 pattern tables (optimal/pattern_tables.h). A stronger bound
+// 5-5-5, the 6-6-3 and the 7-8 pattern tables (tables/pattern_tables.h). A stronger bound
 // expands fewer nodes, but its tables cost something to get: nothing for the plain bound, a load
 // when they are kept in the table folder (a fraction of a second for the 7-8 tables), else a
-// build (table_build_seconds of optimal/pattern_source.h: a fraction of a second for 5-5-5 and
+// build (table_build_seconds of tables/pattern_source.h: a fraction of a second for 5-5-5 and
 // 6-6-3, tens of seconds to minutes for 7-8). Two forms of the choice:
 //  - bound_repaid, for a job whose work under each bound is estimated before it starts (a sample,
 //    from the sampler's cost model): the bound of least time, getting it included, among those
@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "optimal/pattern_tables.h"
+#include "tables/pattern_tables.h"
 
 // A bound: a split's tables, or std::nullopt for the plain bound.
 using Bound = std::optional<PatternSplit>;

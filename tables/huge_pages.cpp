@@ -1,4 +1,4 @@
-#include "optimal/huge_pages.h"
+#include "tables/huge_pages.h"
 
 #include <sys/mman.h>
 

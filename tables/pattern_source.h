@@ -2,13 +2,13 @@
 //
 // The folder is, in this order: the one the caller names (an option), $PUZZLES_TABLE_DIR,
 // $XDG_CACHE_HOME/puzzles, $HOME/.cache/puzzles. A table is loaded only when its file checks
-// out (optimal/pattern_file.h); a damaged one is rebuilt with one line on stderr. Builds run on
+// out (tables/pattern_file.h); a damaged one is rebuilt with one line on stderr. Builds run on
 // the caller's threads and hold an exclusive lock on the folder's "pattern.lock", so two
 // processes that need the same tables at once build them once: the second waits, then loads
 // what the first kept. Files are replaced whole, so a reader never sees half a table.
 //
 // Where the 7-8 tables cannot be had, the 6-6-3 tables stand in, and where those cannot be had
-// either, the caller is left with Manhattan distance and linear conflicts (optimal/table_fit.h),
+// either, the caller is left with Manhattan distance and linear conflicts (tables/table_fit.h),
 // in one line on stderr: up front, when what they need to load or build does not fit what the
 // machine's memory and the process's data and address-space limits leave beside what the run
 // needs besides (TableRequest::beside); later, when an allocation fails after all. A table that
@@ -23,8 +23,8 @@
 #include <optional>
 #include <string>
 
-#include "optimal/pattern_tables.h"
-#include "optimal/table_fit.h"
+#include "tables/pattern_tables.h"
+#include "tables/table_fit.h"
 
 struct TableRequest {
   PatternSplit split = PatternSplit::k78;
@@ -50,7 +50,7 @@ std::unique_ptr<const PatternTables> obtain_pattern_tables(const TableRequest& r
 bool pattern_tables_kept(PatternSplit split, const std::string& dir);
 
 // The memory the tables of `split` take once loaded, in bytes (their cells, whole huge pages
-// for a large table: optimal/huge_pages.h).
+// for a large table: tables/huge_pages.h).
 uint64_t table_bytes(PatternSplit split);
 
 // The peak memory of building the tables of `split`, in bytes: the largest group's working
