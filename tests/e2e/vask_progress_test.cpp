@@ -5,7 +5,6 @@
 // alike, and nothing without a terminal, standard output being the same either way.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,21 +70,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, VaskProgress,
                            return info.param.empty() ? std::string("Solver")
                                                      : std::string("Optimal");
                          });
-
-// Reads from `fd` until `text` has arrived or the stream ends; returns what was read. The
-// wait is bounded only to keep a broken program from hanging the test.
-std::string read_until(int fd, const std::string& text) {
-  std::string got;
-  char buffer[4096];
-  while (got.find(text) == std::string::npos) {
-    pollfd ready{fd, POLLIN, 0};
-    if (poll(&ready, 1, 120000) <= 0) break;
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    got.append(buffer, static_cast<size_t>(n));
-  }
-  return got;
-}
 
 // The first line comes out while the input is still open, long before a group of 4 x N lines
 // could fill.
