@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "harness/text_escape.h"
 
@@ -139,7 +140,10 @@ bool counts_right(const BoardResult& result, bool suboptimal) {
 std::string seconds_text(double seconds) {
   int decimals = 6;
   if (seconds > 0) {
-    decimals = 2 - static_cast<int>(std::floor(std::log10(seconds)));
+    // The decade of the value as rounded to three digits: 0.0099997 is "0.0100 s".
+    char rounded[32];
+    std::snprintf(rounded, sizeof rounded, "%.2e", seconds);
+    decimals = 2 - static_cast<int>(std::floor(std::log10(std::atof(rounded))));
     decimals = std::clamp(decimals, 0, 6);
   }
   char text[64];

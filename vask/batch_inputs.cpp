@@ -107,6 +107,8 @@ bool BatchInputs::next(BatchItem* item) {
     }
     BatchRecord record;
     JudgedRecord judged;
+    item->line = line_.number;
+    item->input = where_.empty() ? "" : name_;
     switch (judge_record_line(&line_, where_, with_moves_, &record, &judged)) {
       case RecordKind::kEmpty:
         continue;

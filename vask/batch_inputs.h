@@ -26,6 +26,9 @@ struct BatchItem {
   bool numbers_form = false;  // kRecord: the board came in the numeric form
   std::string moves;          // kRecord, with moves: the moves as written ("" for "-")
   std::string message;        // kBadLine, kInputError: the line for stderr, ending in a newline
+  long line = 0;              // kRecord, kBadLine: the line's number in its input, from 1
+  std::string input;          // the input's name: a FILE, "standard input" for "-", "" for the
+                              // standard input read without files
 };
 
 class BatchInputs {

@@ -29,6 +29,7 @@
 #include "engine/store.h"
 #include "tables/pattern_file.h"
 #include "vask/batch_progress.h"
+#include "vask/bench_report.h"
 #include "vask/optimal_report.h"
 #include "vask/record_lines.h"
 #include "vask/slow_solve_hint.h"
@@ -235,6 +236,26 @@ int run_with_options(const VaskOptions& options) {
     return usage_error("vask",
                        "--check reads its lines from files or standard input: "
                        "echo 'BOARD MOVES' | vask --check");
+  if (options.bench) {
+    if (!args.empty() && board_shaped(args[0].c_str()))
+      return usage_error("vask",
+                         "--bench reads its boards from files or standard input: "
+                         "echo BOARD | vask --bench CMD");
+    BatchInputs inputs(args);
+    BenchBoards boards = read_bench_boards(&inputs, args.size() > 1);
+    if (needs_solving(boards)) {
+      // Every core solves the boards without a tag (-j counts the solvers of the bench); the
+      // tables go before the first run.
+      const int cores = tbb::info::default_concurrency();
+      const std::unique_ptr<BoundLadder> ladder = ladder_for(options, cores, cores, false);
+      if (ladder == nullptr) return kExitUsage;
+      solve_untagged(&boards, ladder.get(), cores, options.quiet);
+    }
+    // One solver at a time by default: solvers side by side share caches and memory bandwidth,
+    // and each one's time then depends on the others.
+    return report_bench(boards, options.bench_request, std::max(1, options.threads), options.format,
+                        options.quiet);
+  }
   // A build keeps to the threads of -j.
   if (options.check || args.empty() || !names_a_board(args)) {
     BatchInputs inputs(args, options.check);

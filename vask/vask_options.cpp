@@ -1,6 +1,7 @@
 #include "vask/vask_options.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ constexpr char kUsage[] =
     "                                               with the records not at their level tag\n"
     "       vask --check [-j N] [--format F] [FILE...]   judge the moves that end each line:\n"
     "                                     legal? reaching the goal? shortest? (status 4 if not)\n"
+    "       vask --bench CMD [--stream] [--timeout S] [--runs R] [--plot FILE.svg] [FILE...]\n"
+    "                              run CMD (through /bin/sh -c) on each board, time it and judge\n"
+    "                              its answer (status 4 if one is not shortest)\n"
     "       vask --build-tables    build the pattern tables of --optimal now, print where\n"
     "       vask --version         show the version\n"
     "Options: -h, --help; --version; --optimal; --check; -j, --threads N (records of an\n"
@@ -35,6 +39,13 @@ constexpr char kUsage[] =
     "conflicts; default $PUZZLES_TABLES, else the bound the job repays); --table-dir DIR\n"
     "(where the tables are kept; default $PUZZLES_TABLE_DIR, else $XDG_CACHE_HOME/puzzles,\n"
     "else ~/.cache/puzzles); -- ends the options.\n"
+    "With --bench: --stream (one solver for all boards, a line in and a line out each);\n"
+    "--timeout S (seconds a board may take); --runs R (each board R times, the median kept);\n"
+    "-j N (solvers at once, 1 by default: solvers side by side disturb each other's times);\n"
+    "--format records|json; --plot FILE.svg (seconds against distance); --suboptimal (any\n"
+    "solving answer is right); --give board|numbers (the form the solver is given; default\n"
+    "that of the line). The solver reads the board as one line of its standard input and\n"
+    "writes its moves as the first line of its standard output.\n"
     "An argument of board shape is always a board, even when it starts with the blank '-'.\n"
     "BOARD is 16 characters, row by row: the tiles 1-9 and A-F and the blank '-', each once;\n"
     "the goal is 123456789ABCDEF-. A batch line is \"vask BOARD Level_N\", \"vask BOARD\",\n"
@@ -44,12 +55,13 @@ constexpr char kUsage[] =
     "A --check line is a batch line and then MOVES (- for none), in the numeric form's own\n"
     "frame for a board of sixteen numbers, as --optimal --format numbers writes them.\n"
     "Exit status: 0 all solved, 1 an input or standard output failed, 2 bad use or input,\n"
-    "3 out of memory, 4 (--check) a solution illegal, not solving or not shortest, 5 no\n"
-    "connection found.\n";
+    "3 out of memory, 4 (--check, --bench) a solution illegal, not solving or not shortest\n"
+    "(--bench: or timed out, or its solver failed), 5 no connection found.\n";
 
 const std::vector<std::string> kKnownOptions = {
-    "--help",   "--version",   "--optimal",      "--check", "--threads", "--format", "--quiet",
-    "--tables", "--table-dir", "--build-tables", "-h",      "-j",        "-q"};
+    "--help",   "--version",   "--optimal",      "--check", "--threads",    "--format", "--quiet",
+    "--tables", "--table-dir", "--build-tables", "-h",      "-j",           "-q",       "--bench",
+    "--stream", "--timeout",   "--runs",         "--plot",  "--suboptimal", "--give"};
 
 // A decimal count within [low, high].
 bool parse_count(const std::string& text, int low, int high, int* value) {
@@ -57,6 +69,16 @@ bool parse_count(const std::string& text, int low, int high, int* value) {
     return false;
   const int v = std::stoi(text);
   if (v < low || v > high) return false;
+  *value = v;
+  return true;
+}
+
+// Seconds: a decimal number above 0 and at most a week.
+bool parse_seconds(const std::string& text, double* value) {
+  if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !(v > 0) || v > 7 * 24 * 3600.0) return false;
   *value = v;
   return true;
 }
@@ -91,6 +113,15 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   app.add_option("-j,--threads", threads);
   app.add_option("--format", format);
   app.add_flag("--build-tables", options->build_tables);
+  BenchRequest& bench = options->bench_request;
+  std::string timeout, runs, give;
+  app.add_option("--bench", bench.command);
+  app.add_flag("--stream", bench.stream);
+  app.add_option("--timeout", timeout);
+  app.add_option("--runs", runs);
+  app.add_option("--plot", bench.plot);
+  app.add_flag("--suboptimal", bench.suboptimal);
+  app.add_option("--give", give);
   std::string tables, table_dir;
   app.add_option("--tables", tables);
   app.add_option("--table-dir", table_dir);
@@ -120,30 +151,64 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   if (options->check && options->optimal) return refuse("--check does not go with --optimal");
   if (options->check && options->build_tables)
     return refuse("--build-tables does not go with --check");
-  const bool solving = options->optimal || options->check;
+  options->bench = app.count("--bench") > 0;
+  if (options->bench) {
+    if (options->optimal || options->check || options->build_tables)
+      return refuse(std::string("--bench does not go with ") + (options->optimal ? "--optimal"
+                                                                : options->check
+                                                                    ? "--check"
+                                                                    : "--build-tables"));
+    if (bench.command.find_first_not_of(" \t") == std::string::npos)
+      return refuse("--bench needs a command, run through /bin/sh -c: --bench './solver'");
+  }
+  for (const char* name : {"--stream", "--timeout", "--runs", "--plot", "--suboptimal", "--give"}) {
+    if (app.count(name) > 0 && !options->bench) return refuse(std::string(name) + " needs --bench");
+  }
+  if (app.count("--timeout") > 0) {
+    double seconds = 0;
+    if (!parse_seconds(timeout, &seconds))
+      return refuse("--timeout needs seconds above 0 (at most a week), not '" + timeout + "'");
+    bench.timeout = seconds;
+  }
+  if (app.count("--runs") > 0 && !parse_count(runs, 1, 1000, &bench.runs))
+    return refuse("--runs needs a count 1-1000, not '" + runs + "'");
+  if (bench.stream && bench.runs > 1)
+    return refuse("--runs does not go with --stream (each board is given to the solver once)");
+  if (app.count("--plot") > 0 && bench.plot.empty()) return refuse("--plot needs a file name");
+  if (app.count("--give") > 0) {
+    if (give == "board") {
+      bench.give = GiveForm::kBoard;
+    } else if (give == "numbers") {
+      bench.give = GiveForm::kNumbers;
+    } else {
+      return refuse("--give needs board or numbers, not '" + give + "'");
+    }
+  }
+  const bool solving = options->optimal || options->check || options->bench;
   if (app.count("--threads") > 0) {
-    if (!solving) return refuse("--threads needs --optimal or --check");
+    if (!solving) return refuse("--threads needs --optimal, --check or --bench");
     if (!parse_count(threads, 1, 1024, &options->threads))
       return refuse("--threads needs a count 1-1024, not '" + threads + "'");
   }
   if (app.count("--format") > 0) {
-    if (!solving) return refuse("--format needs --optimal or --check");
+    if (!solving) return refuse("--format needs --optimal, --check or --bench");
     if (!parse_output_format(format, &options->format))
       return refuse(std::string("--format needs ") + kOutputFormatNames + ", not '" + format + "'");
-    if (options->check && options->format != OutputFormat::kRecords &&
+    if ((options->check || options->bench) && options->format != OutputFormat::kRecords &&
         options->format != OutputFormat::kJson)
-      return refuse("--format of --check needs records or json, not '" + format + "'");
+      return refuse(std::string("--format of ") + (options->check ? "--check" : "--bench") +
+                    " needs records or json, not '" + format + "'");
   }
   if (options->build_tables && options->optimal)
     return refuse("--build-tables does not go with --optimal");
   const bool tabled = solving || options->build_tables;
   if (app.count("--tables") > 0) {
-    if (!tabled) return refuse("--tables needs --optimal, --check or --build-tables");
+    if (!tabled) return refuse("--tables needs --optimal, --check, --bench or --build-tables");
     if (!parse_table_choice(tables, &options->tables))
       return refuse("--tables needs 7-8, 6-6-3, 5-5-5 or none, not '" + tables + "'");
   }
   if (app.count("--table-dir") > 0) {
-    if (!tabled) return refuse("--table-dir needs --optimal, --check or --build-tables");
+    if (!tabled) return refuse("--table-dir needs --optimal, --check, --bench or --build-tables");
     if (table_dir.empty()) return refuse("--table-dir needs a folder");
     options->tables.dir = table_dir;
   }

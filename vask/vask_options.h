@@ -3,6 +3,9 @@
 //   vask [-q] [BOARD [TAG] | FILE...]
 //   vask --optimal [-j N] [--format F] [-q] [--tables T] [--table-dir DIR] [BOARD [TAG] | FILE...]
 //   vask --check [-j N] [--format records|json] [-q] [--tables T] [--table-dir DIR] [FILE...]
+//   vask --bench CMD [--stream] [--timeout S] [--runs R] [-j N] [--format records|json]
+//        [--plot FILE.svg] [--suboptimal] [--give board|numbers] [-q] [--tables T]
+//        [--table-dir DIR] [FILE...]
 //   vask --build-tables [--tables T] [--table-dir DIR]
 //   vask -h | --help        vask --version
 //
@@ -12,23 +15,44 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/output_format.h"
 #include "cli/table_options.h"
 
+// The form in which --bench hands a board to the solver.
+enum class GiveForm {
+  kAsWritten,  // the form of its input line: the board, or the sixteen numbers
+  kBoard,      // --give board: 16 characters, as in this project
+  kNumbers,    // --give numbers: the numeric form (batch/board_numbers.h)
+};
+
+// What --bench asks for.
+struct BenchRequest {
+  std::string command;            // --bench CMD: run through /bin/sh -c, never given a board
+  bool stream = false;            // --stream: one solver for every board
+  std::optional<double> timeout;  // --timeout S: seconds a board may take
+  int runs = 1;                   // --runs R: runs of each board (per board mode)
+  std::string plot;               // --plot FILE.svg; "" for none
+  bool suboptimal = false;        // --suboptimal: any solving answer is right
+  GiveForm give = GiveForm::kAsWritten;
+};
+
 struct VaskOptions {
   bool help = false;
   bool version = false;
   bool optimal = false;
-  bool check = false;                            // --check: judge the moves of each line
-  bool quiet = false;                            // -q: no progress lines, no summary on stderr
-  int threads = 0;                               // -j: records solved at once; 0 = every core
+  bool check = false;  // --check: judge the moves of each line
+  bool quiet = false;  // -q: no progress lines, no summary on stderr
+  int threads = 0;     // -j: records solved at once (--bench: solvers); 0 = every core (--bench: 1)
   OutputFormat format = OutputFormat::kRecords;  // --format of --optimal or --check
   bool build_tables = false;                     // --build-tables: make them ready, say where
-  TableOptions tables;                           // --tables, --table-dir
-  std::vector<std::string> positional;           // BOARD and TAG, or FILEs, as given
+  bool bench = false;                            // --bench: drive another solver
+  BenchRequest bench_request;
+  TableOptions tables;                  // --tables, --table-dir
+  std::vector<std::string> positional;  // BOARD and TAG, or FILEs, as given
 };
 
 // The usage text (the text of --help).
@@ -44,7 +68,8 @@ bool board_shaped(const char* arg);
 // Reads argv into *options. On a bad command line (an unknown option, with a suggestion when
 // one is close; a missing or bad value; an option that needs --optimal or --check without
 // them; --check with --optimal or --build-tables, or with a --format other than records and
-// json) prints
+// json; --bench with --optimal, --check or --build-tables, its options without it, --runs
+// above 1 with --stream) prints
 // "vask: " and the reason, then "Try 'vask --help'.", on stderr and returns false.
 // Does not judge the positional arguments, nor read $PUZZLES_TABLES (only a run that uses the
 // tables does: cli/table_options.h).

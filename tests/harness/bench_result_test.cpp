@@ -268,6 +268,8 @@ TEST(SecondsText, ThreeSignificantDigits) {
   EXPECT_EQ(seconds_text(12.34), "12.3 s");
   EXPECT_EQ(seconds_text(1234.7), "1235 s");
   EXPECT_EQ(seconds_text(0.0000412), "0.000041 s");
+  EXPECT_EQ(seconds_text(0.0099997), "0.0100 s");  // rounded up into the next decade
+  EXPECT_EQ(seconds_text(0.99995), "1.00 s");
   EXPECT_EQ(seconds_text(0), "0.000000 s");
 }
 
