@@ -43,11 +43,12 @@ struct OutputError {
 // The records go through a text buffer to standard output or to a file replaced whole.
 class Output {
  public:
-  Output(const std::string& path, int depth, OutputFormat format)
+  Output(const std::string& path, int depth, OutputFormat format, NumbersFrame frame)
       : to_stdout_(path == "-"),
         depth_(depth),
         length_(layers::record_length(depth)),
-        format_(format) {
+        format_(format),
+        frame_(frame) {
     file_.fd = -1;
     file_.borrowed = false;
     file_.unnamed = false;
@@ -82,7 +83,7 @@ class Output {
       for (size_t at = 0; at < boards.size(); at += kLinesSlice) {
         lines_.clear();
         append_exact_lines(boards.subspan(at, std::min(kLinesSlice, boards.size() - at)), depth_,
-                           format_, &lines_, tables_);
+                           format_, &lines_, tables_, frame_);
         put(lines_.data(), lines_.size());
       }
       return;
@@ -123,6 +124,7 @@ class Output {
   int depth_;
   size_t length_;
   OutputFormat format_;
+  NumbersFrame frame_;
   const PatternTables* tables_ = nullptr;
   static constexpr size_t kLinesSlice = 1 << 16;  // boards formatted at a time in other formats
   std::string lines_;
@@ -263,7 +265,7 @@ int run_exact(const PuzzlesOptions& options) {
   // to the system when they are freed, instead of leaving it in the heap.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
 
-  Output output(options.output, depth, options.format);
+  Output output(options.output, depth, options.format, options.numbers);
   const std::string wait_notice = "puzzles: waiting for a reader of " + options.output + "\n";
   if (const int error = output.open(options.output, progress ? wait_notice.c_str() : nullptr);
       error != 0) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "vask/check_lines.h"
 #include "vask/record_lines.h"
 
 namespace {
@@ -44,8 +45,8 @@ std::optional<uint64_t> count_record_lines(int fd, off_t offset) {
 
 }  // namespace
 
-BatchInputs::BatchInputs(std::vector<std::string> paths, bool with_moves)
-    : paths_(std::move(paths)), with_moves_(with_moves) {
+BatchInputs::BatchInputs(std::vector<std::string> paths, BatchReading reading)
+    : paths_(std::move(paths)), reading_(reading) {
   if (paths_.empty()) paths_.push_back("");
 }
 
@@ -105,13 +106,40 @@ bool BatchInputs::next(BatchItem* item) {
       }
       continue;
     }
+    const bool several = paths_.size() > 1;
+    item->line = line_.number;
+    item->file = several ? paths_[next_path_ - 1] : "";
+    item->label = (several ? where_ : "") + "line " + std::to_string(line_.number);
+    if (reading_.with_moves) {
+      CheckLine check = read_check_line(line_, reading_.frame, reading_.convention);
+      if (check.kind == CheckLine::Kind::kSkipped) continue;
+      item->input = std::move(check.input);
+      if (check.kind == CheckLine::Kind::kUnreadable) {
+        item->kind = BatchItem::Kind::kBadLine;
+        item->reason = std::move(check.reason);
+        item->message =
+            "vask: " + where_ + "line " + std::to_string(line_.number) + ": " + item->reason + "\n";
+        return true;
+      }
+      item->kind = BatchItem::Kind::kRecord;
+      item->board = std::move(check.board);
+      item->has_tag = check.has_tag;
+      item->level = check.tag;
+      item->numbers_form = check.numbers_form;
+      item->moves = std::move(check.moves);
+      item->reading = std::move(check.reading);
+      item->reason.clear();
+      item->message.clear();
+      return true;
+    }
     BatchRecord record;
     JudgedRecord judged;
-    switch (judge_record_line(&line_, where_, with_moves_, &record, &judged)) {
+    switch (judge_record_line(&line_, where_, reading_.frame, &record, &judged)) {
       case RecordKind::kEmpty:
         continue;
       case RecordKind::kBad:
         item->kind = BatchItem::Kind::kBadLine;
+        item->reason = std::move(judged.reason);
         item->message = std::move(judged.message);
         return true;
       case RecordKind::kRecord:
@@ -120,7 +148,6 @@ bool BatchInputs::next(BatchItem* item) {
         item->has_tag = judged.has_tag;
         item->level = judged.level;
         item->numbers_form = judged.numbers_form;
-        item->moves = std::move(judged.moves);
         item->message.clear();
         return true;
     }
