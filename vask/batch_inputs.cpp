@@ -12,14 +12,25 @@
 
 namespace {
 
+// True for the first field of a summary line that vask writes, which --check skips.
+bool summary_field(const std::string& field) {
+  return field == "Records:" || field == "Solutions:";
+}
+
 // The lines of the regular file open at `fd` from `offset` on that hold something other than
-// blanks or a comment; nullopt when it is not a regular file or cannot be read.
-std::optional<uint64_t> count_record_lines(int fd, off_t offset) {
+// blanks or a comment (nor, with `skip_summaries`, a summary line of vask); nullopt when it is
+// not a regular file or cannot be read.
+std::optional<uint64_t> count_record_lines(int fd, off_t offset, bool skip_summaries) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   uint64_t count = 0;
   bool blank_so_far = true;  // the current line holds only blanks, tabs and CRs
   bool comment = false;
+  bool in_first = false;  // within the line's first field
+  std::string first;      // its first bytes, enough to tell a summary
+  const auto line_end = [&] {
+    if (!blank_so_far && !comment && !(skip_summaries && summary_field(first))) ++count;
+  };
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = pread(fd, buffer, sizeof buffer, offset);
@@ -29,17 +40,27 @@ std::optional<uint64_t> count_record_lines(int fd, off_t offset) {
     offset += got;
     for (ssize_t i = 0; i < got; ++i) {
       const char c = buffer[i];
+      const bool blank = c == ' ' || c == '\t' || c == '\r';
       if (c == '\n') {
-        if (!blank_so_far && !comment) ++count;
+        line_end();
         blank_so_far = true;
         comment = false;
-      } else if (blank_so_far && c != ' ' && c != '\t' && c != '\r') {
+        in_first = false;
+      } else if (blank_so_far && !blank) {
         blank_so_far = false;
         comment = c == '#';
+        in_first = true;
+        first.assign(1, c);
+      } else if (in_first) {
+        if (blank) {
+          in_first = false;
+        } else if (first.size() < 12) {
+          first += c;
+        }
       }
     }
   }
-  if (!blank_so_far && !comment) ++count;
+  line_end();
   return count;
 }
 
@@ -163,11 +184,11 @@ std::optional<uint64_t> BatchInputs::count_lines() const {
       if (k < next_path_) return std::nullopt;  // already being read
       const off_t at = lseek(STDIN_FILENO, 0, SEEK_CUR);
       if (at < 0) return std::nullopt;
-      count = count_record_lines(STDIN_FILENO, at);
+      count = count_record_lines(STDIN_FILENO, at, reading_.with_moves);
     } else {
       const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd < 0) return std::nullopt;
-      count = count_record_lines(fd, 0);
+      count = count_record_lines(fd, 0, reading_.with_moves);
       close(fd);
     }
     if (!count) return std::nullopt;

@@ -61,8 +61,9 @@ class BatchInputs {
   // True once an input could not be opened or read.
   bool input_failed() const { return input_failed_; }
 
-  // The lines that may hold a record (neither empty nor comments) over all inputs, when every
-  // input is a regular file that can be read; counted without moving any input's position.
+  // The lines that may hold a record (neither empty nor comments, nor, with moves, the summary
+  // lines of vask) over all inputs, when every input is a regular file that can be read;
+  // counted without moving any input's position.
   std::optional<uint64_t> count_lines() const;
 
  private:
