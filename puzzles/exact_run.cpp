@@ -1,6 +1,7 @@
 #include "puzzles/exact_run.h"
 
 #include <malloc.h>
+#include <tbb/info.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,13 +18,14 @@
 #include <vector>
 
 #include "batch/replace_file.h"
+#include "budget/memory_budget.h"
+#include "budget/memory_probe.h"
 #include "cli/output_format.h"
 #include "cli/table_options.h"
 #include "cli/thread_limits.h"
 #include "cli/thread_team.h"
 #include "engine/exit_status.h"
 #include "engine/layer_counts.h"
-#include "engine/memory_probe.h"
 #include "layers/exact_cost.h"
 #include "layers/layer_sampler.h"
 #include "layers/layer_search.h"
@@ -244,9 +246,15 @@ bool draw_sample(SampleOptions request, Output* output, uint64_t* found) {
 
 int run_exact(const PuzzlesOptions& options) {
   const int depth = options.exact;
-  const ExactPlan plan = plan_exact_run(options);
+  // The plan stands on the machine as it is before any worker thread starts: under an
+  // address-space limit the threads share one malloc arena first (cli/thread_limits.h).
+  share_arenas_under_address_limit();
+  const MemoryBudget budget = MemoryBudget::of_this_process();
+  const KeptSplits kept = run_uses_tables(options) ? kept_splits(options.tables.dir)
+                                                   : KeptSplits{true, false, false, false};
+  const ExactPlan plan = plan_exact_run(options, budget, tbb::info::default_concurrency(), kept);
   if (plan.refusal_status != 0) {
-    for (const std::string& line : plan.refusal)
+    for (const std::string& line : refusal_lines(plan))
       std::fprintf(stderr, "puzzles: %s\n", line.c_str());
     return plan.refusal_status;
   }
@@ -282,8 +290,10 @@ int run_exact(const PuzzlesOptions& options) {
   if (progress) std::fprintf(stderr, "puzzles: %s\n", plan_line(plan).c_str());
   // Tables weaker than the bound chosen, or none, where those do not fit the limits.
   if (plan.tables_wanted != plan.tables)
-    std::fprintf(stderr, "puzzles: %s\n",
-                 step_down_line(*plan.tables_wanted, plan.tables, plan.table_room).c_str());
+    std::fprintf(
+        stderr, "puzzles: %s\n",
+        step_down_line(*plan.tables_wanted, plan.tables_kept, plan.tables, plan.tables_shortfall)
+            .c_str());
   // What a failure leaves: a file is kept as it was; what is written in place may hold some
   // records.
   const std::string left = output.in_place()
@@ -301,12 +311,14 @@ int run_exact(const PuzzlesOptions& options) {
     // depend on them).
     ThreadTeam team(plan.threads);
     if (team.size() < plan.threads && !options.quiet)
-      std::fprintf(stderr, "puzzles: %d of %d threads could be started (%s); going on with %d\n",
-                   team.size(), plan.threads, std::strerror(team.start_error()), team.size());
+      std::fprintf(stderr, "puzzles: %s\n", team_shortfall_line(team).c_str());
     team.run([&] {
       if (plan.by_rejection) {
+        // The tables the plan chose, counted in the same budget beside the rest of the run, so
+        // that they are stepped down from only when an allocation fails after all.
         const std::unique_ptr<const PatternTables> tables =
-            tables_of_bound(plan.tables, options.tables, "puzzles", team.size(), options.quiet);
+            tables_of_bound(plan.tables, options.tables, "puzzles", team.size(), options.quiet,
+                            &budget, plan.beside);
         SampleOptions request{depth, options.sample, seed, team.size(), progress};
         request.tables = tables.get();
         output.use_bound_of(tables.get());

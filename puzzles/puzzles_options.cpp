@@ -185,6 +185,7 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
       if (table_dir.empty()) return refuse(app, "--table-dir needs a folder");
       options->tables.dir = table_dir;
     }
+    resolve_table_options(&options->tables);
     return -1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "puzzles: %s\n", e.what());

@@ -13,8 +13,6 @@
 #include "batch/board_numbers.h"
 #include "bounds/bound_ladder.h"
 #include "cli/stdout_error.h"
-#include "cli/thread_limits.h"
-#include "cli/thread_team.h"
 #include "engine/exit_status.h"
 #include "engine/packed_board.h"
 #include "optimal/ida_star.h"
@@ -186,16 +184,10 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
   CheckTally checked;
   std::atomic<bool> output_failed{false};
   ready_solver();
-  // Under an address-space limit the threads share one malloc arena and are as many as the
-  // limit leaves room for. They start before the first line is read, and where fewer start the
-  // batch goes on with those.
-  share_arenas_under_address_limit();
-  stop_in_order_when_threads_fail("vask: out of memory: ", "", true);
-  ThreadTeam team(threads_within_limits(options.threads, 0));
   // Enough lines in flight to keep every thread busy while a slow record holds back the
   // lines after it.
-  const size_t in_flight = static_cast<size_t>(team.size()) * 4;
-  team.run([&] {
+  const size_t in_flight = static_cast<size_t>(std::max(1, options.threads)) * 4;
+  {
     tbb::parallel_pipeline(
         in_flight,
         tbb::make_filter<void, Token*>(tbb::filter_mode::serial_in_order,
@@ -238,7 +230,7 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
               progress.step();
               if (std::ferror(stdout)) output_failed = true;
             }));
-  });
+  }
   progress.finish();
   if (!output_failed && !inputs->input_failed()) {
     const std::string summary = options.check ? check_summary(checked) : records_summary(tally);

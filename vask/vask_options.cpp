@@ -147,5 +147,6 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
     if (table_dir.empty()) return refuse("--table-dir needs a folder");
     options->tables.dir = table_dir;
   }
+  resolve_table_options(&options->tables);
   return true;
 }

@@ -345,7 +345,8 @@ TEST_F(ExactRunFailure, NotEnoughMemoryUnderADataLimitIsRefusedUpFront) {
 // The memory announced covers what the run takes under a data limit and under an address-space
 // limit, the libraries, the threads' stacks and a build of the tables included: with the limit
 // at the announced figure the run completes. The figure is read from the refusal under a limit
-// that nothing fits. "@" in the arguments stands for an empty folder for the tables.
+// that nothing fits: the least the run fits in, or for a run that builds tables the figure of
+// the run on them. "@" in the arguments stands for an empty folder for the tables.
 struct AnnouncedCase {
   const char* name;
   std::vector<std::string> args;
@@ -380,15 +381,17 @@ TEST_P(ExactRunUnderTheAnnouncedLimit, Completes) {
   const ProgramRun refused = limited(address ? 12000000 : 1 << 20);
   ASSERT_EQ(refused.status, 6) << refused.err;
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(
-      refused.err, m,
-      std::regex(std::string("needs about [0-9.]+ [MG]B \\(([0-9]+) bytes\\) of ") +
-                 (address ? "address space" : "memory"))))
+  ASSERT_TRUE(
+      std::regex_search(refused.err, m,
+                        std::regex(std::string(c.builds_tables ? "pattern tables it " : "") +
+                                   "needs about [0-9.]+ [MG]B \\(([0-9]+) bytes\\) of " +
+                                   (address ? "address space" : "memory"))))
       << refused.err;
   const ProgramRun run = limited(std::stoull(m[1]));
   EXPECT_EQ(run.status, 0) << run.err;
   if (c.builds_tables) {
     EXPECT_NE(run.err.find("building the 5-5-5 pattern tables"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("not enough memory"), std::string::npos) << run.err;
   }
 }
 

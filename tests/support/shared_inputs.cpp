@@ -1,4 +1,4 @@
-#include "optimal/shared_inputs.h"
+#include "support/shared_inputs.h"
 
 #include <stdlib.h>
 
