@@ -25,8 +25,9 @@ inline constexpr uint64_t kMachineShareTenths = 9;
 // What the libraries take once a run's work starts, beside what the process holds before: TBB's
 // scheduler and its allocator (tbbmalloc, loaded when the first team's task arena starts) and the
 // heap's first blocks. Measured at depth 12 on one thread: 1.7 MB resident, 6.8-7.1 MB of data,
-// 4.0-6.9 MB of address space.
-inline constexpr uint64_t kLibraryStartResident = 2 * kMiB;
+// 4.0-6.9 MB of address space; a sample of 100 boards at 40 on one thread without tables grows
+// 2.24-2.32 MB past what the process held at its plan, its own share some 0.17 MB of it.
+inline constexpr uint64_t kLibraryStartResident = 5 * kMiB / 2;
 inline constexpr uint64_t kTeamStartBytes = 8 * kMiB;
 
 // The stack of a helper thread of a team, as TBB gives its own workers.
@@ -37,6 +38,12 @@ inline constexpr uint64_t kHelperStackBytes = 4 * kMiB;
 // when idle; a thread of the layer search at depth 16 brings the least data limit up by 5.2-5.6
 // MB, on 10 and 15 threads, so that 5 MiB left runs at their figure short).
 inline constexpr uint64_t kThreadReservedBytes = 6 * kMiB;
+
+// The stack of a thread that shows progress beside the work (budget/counted_thread.h): a few KB
+// of it are used (a formatted line); counted whole, with its guard page, in what a table build
+// takes.
+inline constexpr uint64_t kCountedThreadStackBytes = 256 * kKiB;
+inline constexpr uint64_t kCountedThreadBytes = kCountedThreadStackBytes + 4 * kKiB;
 
 // Resident memory a thread of a table build touches of its own (its stack's used pages, TBB's
 // data for it): a few tens of KB measured, counted at 64 KiB.
@@ -120,9 +127,10 @@ inline constexpr uint64_t kLinesSliceBoards = 65536;
 
 // ---- The sampler
 
-// A thread of the sampler touches 60-70 KB of its own (at depth 40 on 15 threads), besides the
-// searches of its tests of candidates (optimal/distance_test.h).
-inline constexpr uint64_t kSampleThreadBytes = 96 * kKiB;
+// A thread of the sampler touches 30-70 KB of its own (at depth 40 on 15 threads: 60-70 KB, and
+// 30-55 KB in runs of 100 boards), besides the searches of its tests of candidates
+// (optimal/distance_test.h).
+inline constexpr uint64_t kSampleThreadBytes = 72 * kKiB;
 
 // A board kept by a sample: 8 bytes in the sample, about 64 in the set that keeps them distinct.
 inline constexpr uint64_t kSampleBoardBytes = 72;

@@ -327,9 +327,7 @@ std::vector<std::string> refusal_lines(const ExactPlan& plan) {
     case PlanRefusal::kNone:
       break;
     case PlanRefusal::kSampleTooLarge:
-      lines.push_back("--sample " + std::to_string(plan.count) + " is more than the " +
-                      count_of(plan.layer_boards, "board", "boards") + " of layer " +
-                      std::to_string(plan.depth));
+      lines.push_back(sample_too_large_line(std::to_string(plan.count), plan.depth));
       break;
     case PlanRefusal::kTablesVariable:
       lines.push_back(plan.problem);

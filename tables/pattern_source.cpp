@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "budget/byte_text.h"
+#include "budget/counted_thread.h"
 #include "budget/figures.h"
 #include "tables/huge_pages.h"
 #include "tables/pattern_file.h"
@@ -84,7 +85,8 @@ class FolderLock {
   int fd_ = -1;
 };
 
-// Build progress on stderr, from a thread of its own while the build runs: on a terminal one
+// Build progress on stderr, from a thread of its own while the build runs (counted in what a
+// build takes: budget/counted_thread.h): on a terminal one
 // line rewritten twice a second, elsewhere (a log) a line of its own every 10 s. Each gives the
 // share of the table's placements settled, the level, the time so far and, once there is a
 // rate to go by, the time left at the rate measured so far, over this table and the `later`
@@ -99,10 +101,7 @@ class BuildReport {
         later_(later),
         progress_(progress) {
     if (!on) return;
-    try {
-      thread_ = std::thread([this] { run(); });
-    } catch (const std::system_error&) {  // no thread: no progress, the build goes on
-    }
+    thread_.start([this] { run(); });  // without a thread: no progress, the build goes on
   }
   ~BuildReport() {
     if (!thread_.joinable()) return;
@@ -150,7 +149,7 @@ class BuildReport {
   std::condition_variable wake_;
   bool done_ = false;
   int shown_ = 0;  // the widest line on the terminal (set by the thread, read after join)
-  std::thread thread_;
+  CountedThread thread_;
 };
 
 // How getting a split went.

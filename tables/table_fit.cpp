@@ -77,9 +77,10 @@ Footprint table_footprint(PatternSplit split, bool kept) {
     const uint64_t bytes = table_bytes(split);
     return mapped(bytes, bytes + kHugePageBytes);
   }
+  // The build's progress is shown from a thread of its own.
   const uint64_t bytes = table_build_bytes(split);
   const uint64_t slack = std::max<uint64_t>(bytes / kBuildSlackFraction, 2 * kHugePageBytes);
-  return mapped(bytes, bytes + slack);
+  return mapped(bytes, bytes + slack + kCountedThreadBytes);
 }
 
 Bound weaker_step(PatternSplit split) {

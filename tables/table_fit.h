@@ -9,7 +9,8 @@
 // them, else that of building them: for a load, their cells, whole huge pages for a large table
 // (tables/huge_pages.h); for a build, the most its working state and the tables already made
 // hold at once, in the order the builds go (the largest group first), with the allocator's slack
-// (budget/figures.h) in the data and address-space figures.
+// and the stack of the thread that shows the build's progress (budget/figures.h) in the data and
+// address-space figures.
 //
 // The steps down where a split does not fit: 7-8 -> 6-6-3 -> none; 6-6-3 -> none; 5-5-5 ->
 // none. strongest_table_fit takes the strongest split from the one asked for down that fits the

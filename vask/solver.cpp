@@ -119,22 +119,7 @@ int solve_batch(BatchInputs* inputs, bool quiet) {
 }
 
 int finish_output(int status) {
-  errno = 0;
-  const bool flushed = std::fflush(stdout) == 0;
-  const int flush_error = errno;
-  const bool clean = flushed && !std::ferror(stdout);
-  errno = 0;
-  const bool closed = std::fclose(stdout) == 0;
-  const int close_error = errno;
-  if (clean && closed) return status;
-  int error = !flushed ? flush_error : close_error;
-  if (error == 0) error = kept_stdout_error();
-  if (error != 0) {
-    std::fprintf(stderr, "vask: cannot write standard output: %s\n", std::strerror(error));
-  } else {
-    std::fputs("vask: cannot write standard output: a write failed\n", stderr);
-  }
-  return kExitIoError;
+  return finish_standard_output("vask", status);
 }
 
 namespace {

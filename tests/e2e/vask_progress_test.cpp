@@ -200,6 +200,10 @@ TEST(VaskHint, ASlowSolveOnATerminalPointsAtOptimal) {
   stop(piped);
 
   EXPECT_NE(single_screen.find(std::string(kHint) + "\r\n"), std::string::npos) << single_screen;
+  // Standard output goes to a file, so the terminal has no "Solving" line waiting for its end:
+  // the hint starts a line of its own without an empty one before it.
+  EXPECT_EQ(single_screen.find("\r\n\r\n" + std::string(kHint)), std::string::npos)
+      << single_screen;
   EXPECT_EQ(single_screen.find("vask: 10 s"), single_screen.rfind("vask: 10 s")) << "said once";
   EXPECT_NE(batch_screen.find(kHint), std::string::npos) << batch_screen;
   EXPECT_NE(batch_screen.find("vask: 0 of 1 record"), std::string::npos) << batch_screen;
