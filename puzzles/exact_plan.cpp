@@ -35,6 +35,7 @@ struct Share {
   uint64_t reserved = 0;
   uint64_t thread_resident = 0;
   uint64_t thread_reserved = 0;
+  uint64_t search = 0;  // of the above, both ways, what each thread's tests of candidates take
 };
 
 // The breadth-first search's own memory for `depth` (and a sample of `sample` from it): the
@@ -84,7 +85,7 @@ Share rejection_share(int depth, uint64_t count, int threads, OutputFormat forma
   };
   const uint64_t later = std::min(2 * first, static_cast<uint64_t>(kRoundMax));
   return Share{with_round(first), with_round(later), saturating_add(kSampleThreadBytes, search),
-               search};
+               search, search};
 }
 
 // Wall time of the breadth-first search on `threads` threads. layers::search_seconds stays the
@@ -150,6 +151,31 @@ std::string run_name(const ExactPlan& plan) {
     return "a sample of " + count_of(plan.count, "board", "boards") + " from layer " +
            std::to_string(plan.depth);
   return "a sample of " + count_of(plan.count, "board", "boards") + " by rejection";
+}
+
+// The resident memory a sample by rejection of `plan` with `share` is announced at, the process's
+// whole: the libraries' start, the sample's own share and each thread's own, the searches of the
+// threads that test candidates alone (threads_that_test), and the tables: a build of them, freed
+// before the sample, at the most of the build and of the tables it leaves with those searches.
+// (The decisions and the reserved figures count every thread's search beside a build: those are
+// what the limits must leave.)
+uint64_t sample_resident(const ExactPlan& plan, const Share& share, const MemoryBudget& budget,
+                         const KeptSplits& kept) {
+  const uint64_t others = static_cast<uint64_t>(plan.threads - 1);
+  const uint64_t own =
+      saturating_add(saturating_add(kLibraryStartResident, share.resident - share.search),
+                     saturating_mul(share.thread_resident - share.search, others));
+  const uint64_t searches = saturating_mul(
+      share.search, static_cast<uint64_t>(threads_that_test(plan.depth, plan.count, plan.threads)));
+  const uint64_t tables =
+      plan.tables
+          ? table_footprint(*plan.tables, kept[static_cast<size_t>(bound_strength(plan.tables))])
+                .resident
+          : 0;
+  const uint64_t phase = plan.tables_built
+                             ? std::max(tables, saturating_add(table_bytes(*plan.tables), searches))
+                             : saturating_add(tables, searches);
+  return saturating_add(budget.used().resident, saturating_add(own, phase));
 }
 
 // The bound of a sample by rejection of `plan` on `started` threads: the table decision for the
@@ -243,6 +269,7 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options, const MemoryBudget& budg
   plan.need = plan.beside + plan.need;
   const Footprint whole = budget.used() + plan.need;
   plan.memory_bytes = whole.resident;
+  if (plan.by_rejection) plan.memory_bytes = sample_resident(plan, share, budget, kept);
   plan.address_bytes = whole.address;
   plan.data_bytes = whole.data;
   plan.build_seconds = plan.tables_built ? table_build_seconds(*plan.tables, plan.threads) : 0;

@@ -316,6 +316,19 @@ uint64_t sample_round_size(uint64_t missing, double share, int threads) {
   return static_cast<uint64_t>(std::clamp(wanted, kRoundMin, kRoundMax));
 }
 
+int threads_that_test(int depth, uint64_t count, int threads) {
+  const SampleOptions o{depth, count, 0, threads, false};
+  if (request_problem(o) != nullptr) return std::max(1, threads);
+  const uint64_t layer = boards_at_distance(depth);
+  const double candidates = accepted_needed(count, layer) * static_cast<double>(kSolvableBoards) /
+                            static_cast<double>(layer);
+  const double share = static_cast<double>(layer) / static_cast<double>(kSolvableBoards);
+  const double first_round =
+      std::ceil(static_cast<double>(sample_round_size(count, share, threads)) / kSampleChunk);
+  const double chunks = std::max(first_round, 2 * std::ceil(candidates / kSampleChunk));
+  return static_cast<int>(std::min(static_cast<double>(threads), std::max(1.0, chunks)));
+}
+
 uint64_t sample_search_bytes(int depth) {
   return DistanceTest::memory_bytes(depth);
 }

@@ -73,6 +73,12 @@ PackedBoard candidate_board(uint64_t seed, uint64_t number);
 // budget/figures.h).
 uint64_t sample_round_size(uint64_t missing, double share, int threads);
 
+// The most threads of sample_at_distance(depth, count, any seed, threads) expected to test
+// candidates, and so to take their search's memory (sample_search_bytes): a thread that takes no
+// chunk of candidates tests none. At most those that the first round's chunks keep busy, or
+// twice the chunks the expected candidates fill, whichever is more; at most `threads`.
+int threads_that_test(int depth, uint64_t count, int threads);
+
 // The memory each thread of sample_at_distance at `depth` takes for its tests of candidates
 // (DistanceTest::memory_bytes), beside the sample itself.
 uint64_t sample_search_bytes(int depth);

@@ -1,5 +1,6 @@
 // The figures of an exact run's plan as a user meets them: on a terminal the announced memory
-// lies between the run's measured peak and 1.3 times it, with the expected time; a run is refused
+// lies between the run's measured peak and 1.3 times it (1.5 for a small layer on many threads),
+// with the expected time; a run is refused
 // only when its need does not fit, and then touches nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ Announced run_on_terminal(const std::vector<std::string>& args) {
 struct Figures {
   const char* name;
   std::vector<std::string> args;  // after puzzles; the threads and tables always given
-  bool within = true;  // at most 1.3 times the peak (else: a deep sample, above its peak only)
+  double within = 1.3;            // the most the figure may be, in times the peak (0: no most)
 };
 
 void PrintTo(const Figures& c, std::ostream* out) {
@@ -91,18 +92,20 @@ class AnnouncedMemory : public testing::TestWithParam<Figures> {
   }
 };
 
-// The memory announced lies above the run's peak, and for a small run (one that builds the
+// The memory announced lies above the run's peak, and for a small sample (one that builds the
 // tables it repays included) within 1.3 times it, whatever the threads: those asked for start up
-// to one a core. A deep sample on many threads counts a search for each, which few of its
-// threads may come to need: it is announced above its peak.
-TEST_P(AnnouncedMemory, LiesAboveThePeakAndWithinOnePointThreeTimesIt) {
+// to one a core. A small layer on many threads, whose threads' own memory is counted with a
+// margin, lies within 1.5 times it. A deep sample on many threads counts a search for each,
+// which few of its threads may come to need: it is announced above its peak.
+TEST_P(AnnouncedMemory, LiesAboveThePeakAndNotFarAboveIt) {
   const Figures& c = GetParam();
   const Announced run = run_on_terminal(c.args);
   ASSERT_EQ(run.status, 0) << run.said;
   ASSERT_NE(run.memory, 0u) << run.said;
   EXPECT_GE(run.memory, run.peak_bytes) << run.said;
-  if (c.within) {
-    EXPECT_LE(run.memory, 13 * run.peak_bytes / 10) << run.said;
+  if (c.within > 0) {
+    EXPECT_LE(static_cast<double>(run.memory), c.within * static_cast<double>(run.peak_bytes))
+        << run.said;
   }
 }
 
@@ -140,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         Figures{"DeepSampleOnFifteen",
                 {"--exact", "54", "--sample", "2", "--seed", "1", "-j", "15", "--tables", "5-5-5",
                  "--table-dir", "@kept"},
-                false}),
+                0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Under a data limit, a run whose need fits goes ahead and one whose need does not is refused

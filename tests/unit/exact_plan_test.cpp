@@ -195,16 +195,16 @@ TEST(ThreadsOfThePlan, LoweredToWhatFitsUnlessAsked) {
 }
 
 // A sample deep past the median counts, for each thread past the first, the memory its tests of
-// candidates take as measured: the figure on 15 threads exceeds that on one by at least 14 times
-// what one test takes at that depth.
+// candidates take as measured: the figure of a sample large enough to keep 15 threads testing
+// exceeds that on one thread by at least 14 times what one test takes at that depth.
 TEST(DeepSample, CountsEachThreadsSearches) {
   constexpr int kDepth = 60;
   const uint64_t measured = distance_test_bytes(kDepth, &tables_of(PatternSplit::k555));
   ASSERT_NE(measured, kUnmeasured);
   ASSERT_GT(measured, kMB) << "the bounded-cost search's memory";
   const auto resident = [&](int threads) {
-    const ExactPlan plan =
-        plan_exact_run(options_of(kDepth, 10, threads, "none"), kUnlimitedBudget, 15, kNothingKept);
+    const ExactPlan plan = plan_exact_run(options_of(kDepth, 1000, threads, "none"),
+                                          kUnlimitedBudget, 15, kNothingKept);
     EXPECT_EQ(plan.threads, threads);
     return plan.memory_bytes;
   };
