@@ -25,9 +25,10 @@ inline constexpr uint64_t kMachineShareTenths = 9;
 // What the libraries take once a run's work starts, beside what the process holds before: TBB's
 // scheduler and its allocator (tbbmalloc, loaded when the first team's task arena starts) and the
 // heap's first blocks. Measured at depth 12 on one thread: 1.7 MB resident, 6.8-7.1 MB of data,
-// 4.0-6.9 MB of address space; a sample of 100 boards at 40 on one thread without tables grows
-// 2.24-2.32 MB past what the process held at its plan, its own share some 0.17 MB of it.
-inline constexpr uint64_t kLibraryStartResident = 5 * kMiB / 2;
+// 4.0-6.9 MB of address space. (A sample of 100 boards at 40 on one thread without tables grows
+// 2.24-2.32 MB past what the process held at its plan: the libraries, its own share of some 0.17
+// MB, and the solver's plain bound tables, 0.5 MB, built at its first candidate.)
+inline constexpr uint64_t kLibraryStartResident = 2 * kMiB;
 inline constexpr uint64_t kTeamStartBytes = 8 * kMiB;
 
 // The stack of a helper thread of a team, as TBB gives its own workers.

@@ -10,7 +10,6 @@
 // Nothing here fails.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 // The count of a kind without a limit, or of a figure too large to hold.
@@ -23,11 +22,6 @@ struct Footprint {
 
   friend constexpr bool operator==(const Footprint&, const Footprint&) = default;
 };
-
-// The same count in every kind: memory that is touched as soon as it is mapped.
-constexpr Footprint touched(uint64_t bytes) {
-  return Footprint{bytes, bytes, bytes};
-}
 
 // `resident` touched of `reserved` mapped (data and address space alike).
 constexpr Footprint mapped(uint64_t resident, uint64_t reserved) {
@@ -66,14 +60,4 @@ constexpr Footprint operator-(const Footprint& room, const Footprint& taken) {
   return Footprint{saturating_sub(room.resident, taken.resident),
                    saturating_sub(room.data, taken.data),
                    saturating_sub(room.address, taken.address)};
-}
-
-// True when `need` fits `room` in every kind.
-constexpr bool fits_within(const Footprint& need, const Footprint& room) {
-  return need.resident <= room.resident && need.data <= room.data && need.address <= room.address;
-}
-
-// The least of the three kinds: what is left of the tightest.
-constexpr uint64_t least_kind(const Footprint& room) {
-  return std::min({room.resident, room.data, room.address});
 }

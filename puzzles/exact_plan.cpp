@@ -14,6 +14,7 @@
 #include "layers/layer_search.h"
 #include "layers/record_text.h"
 #include "sampler/sampler.h"
+#include "tables/heuristic.h"
 #include "tables/pattern_source.h"
 
 namespace {
@@ -27,6 +28,11 @@ uint64_t text_share(int depth, uint64_t piece, OutputFormat format) {
   return saturating_mul(2 * std::min<uint64_t>(piece, kLinesSliceBoards),
                         exact_line_bytes(format, depth));
 }
+
+// The solver's plain bound tables (tables/heuristic.h), built at their first use: resident then;
+// their mapping, in the program's image, is counted in what the process holds already. Every
+// sample by rejection uses them, and so does a JSON line's bound.
+constexpr uint64_t kBoundTablesResident = sizeof(HeuristicTables);
 
 // A share of the run's memory as it is counted: touched (resident), and as the data and
 // address-space limits count it (reserved); what each thread past the first adds, both ways.
@@ -62,8 +68,10 @@ Share search_share(int depth, uint64_t sample, OutputFormat format) {
   const auto part = [&](double factor) {
     return static_cast<uint64_t>(static_cast<double>(scratch) * factor);
   };
-  return Share{scaled(kLayerResidentOfModel, beside), scaled(kLayerReservedOfModel, beside),
-               part(kLayerThreadScratchResident), part(kLayerThreadScratchReserved)};
+  const uint64_t bound_tables = format == OutputFormat::kJson ? kBoundTablesResident : 0;
+  return Share{saturating_add(scaled(kLayerResidentOfModel, beside), bound_tables),
+               scaled(kLayerReservedOfModel, beside), part(kLayerThreadScratchResident),
+               part(kLayerThreadScratchReserved)};
 }
 
 // A sample by rejection's own memory: each kept board (kSampleBoardBytes), the candidate slots
@@ -84,8 +92,8 @@ Share rejection_share(int depth, uint64_t count, int threads, OutputFormat forma
     return saturating_add(rest, saturating_mul(round, kCandidateSlotBytes));
   };
   const uint64_t later = std::min(2 * first, static_cast<uint64_t>(kRoundMax));
-  return Share{with_round(first), with_round(later), saturating_add(kSampleThreadBytes, search),
-               search, search};
+  return Share{saturating_add(with_round(first), kBoundTablesResident), with_round(later),
+               saturating_add(kSampleThreadBytes, search), search, search};
 }
 
 // Wall time of the breadth-first search on `threads` threads. layers::search_seconds stays the
@@ -199,6 +207,80 @@ TableDecision sample_tables(const PuzzlesOptions& options, const ExactPlan& plan
   return decide_tables(job, budget);
 }
 
+// Refuses the sample by rejection of *plan when the sampler would: impossible, or longer than
+// --max-hours, a build of its tables included; then says what the layer would take instead, when
+// it fits. True when refused.
+bool refuse_for_time(const PuzzlesOptions& options, const MemoryBudget& budget, ExactPlan* plan) {
+  const double max_seconds = options.max_hours * 3600;  // 0: no limit
+  const SampleOptions request{plan->depth, plan->count, 0, plan->threads, false};
+  // The limit holds for the whole run, so a build of the tables takes its share of it; the
+  // sampler's estimate is that of the 7-8 tables or none, and the smaller tables take as many
+  // times longer as sample_seconds_under says.
+  double slower = 1;
+  if (plan->tables && *plan->tables != PatternSplit::k78) {
+    const double strongest = estimate_sample_seconds(plan->depth, plan->count, plan->threads, true);
+    if (strongest > 0)
+      slower = std::max(
+          1.0,
+          sample_seconds_under(plan->depth, plan->count, plan->threads, plan->tables) / strongest);
+  }
+  const double sample_limit =
+      max_seconds == 0 ? 0 : std::max(1e-9, (max_seconds - plan->build_seconds) / slower);
+  const std::optional<std::string> refusal =
+      sample_refusal(request, sample_limit, plan->with_tables);
+  if (!refusal) return false;
+  plan->refusal = PlanRefusal::kSample;
+  plan->refusal_status = kExitTooBig;
+  plan->problem = *refusal;
+  const Share layer = search_share(plan->depth, plan->count, options.format);
+  const Footprint layer_need =
+      alone_need(layer) + thread_need(false, layer) * static_cast<uint64_t>(plan->started - 1);
+  const uint64_t layer_memory = (budget.used() + layer_need).resident;
+  if (options.method == SampleMethod::kAuto && layer_memory <= budget.limits().resident)
+    plan->layer_memory = layer_memory;
+  return true;
+}
+
+// Refuses the run of *plan, whose need does not fit `budget`, with the least figure it would fit
+// in (its weakest choice: one thread unless -j holds them, no tables, where every step down
+// ends), what it needs on the tables it wanted, the -j that would fit when -j was given, and for
+// a sample from the layer what rejection would take.
+void refuse_for_memory(const PuzzlesOptions& options, const MemoryBudget& budget,
+                       const KeptSplits& kept, const Footprint& alone, const Footprint& per_thread,
+                       ExactPlan* plan) {
+  plan->refusal = PlanRefusal::kMemory;
+  plan->refusal_status = kExitTooBig;
+  const int least_threads = options.threads == 0 ? 1 : plan->started;
+  const Footprint least = alone + per_thread * static_cast<uint64_t>(least_threads - 1);
+  plan->shortfall = budget.shortfall(least);
+  if (!plan->shortfall) plan->shortfall = budget.shortfall(plan->need);  // cannot be: least fits
+  if (plan->tables_wanted)
+    plan->wanted_shortfall =
+        budget.shortfall(least + table_footprint(*plan->tables_wanted, plan->tables_kept));
+  // Fewer threads, with the strongest tables that fit beside them, when the run on the calling
+  // thread alone fits at all.
+  if (options.threads > 0 && budget.fits(alone)) {
+    TableFitRequest request;
+    request.asked = plan->by_rejection ? plan->tables_wanted : std::nullopt;
+    request.kept = kept;
+    request.threads = plan->threads;
+    request.may_lower_threads = true;
+    request.per_thread = per_thread;
+    request.beside = alone;
+    const TableFit lower = strongest_table_fit(request, budget);
+    if (lower.fits && lower.threads < plan->threads) {
+      plan->threads_that_fit = lower.threads;
+      plan->tables_that_fit = lower.bound;
+    }
+  }
+  if (plan->sample && !plan->by_rejection) {
+    const double max_seconds = options.max_hours * 3600;  // 0: no limit
+    plan->rejection_seconds =
+        estimate_sample_seconds(plan->depth, plan->count, plan->started, options.tables.use);
+    plan->rejection_within_limit = max_seconds == 0 || plan->rejection_seconds <= max_seconds;
+  }
+}
+
 }  // namespace
 
 uint64_t text_buffer_bytes(int depth) {
@@ -277,74 +359,10 @@ ExactPlan plan_exact_run(const PuzzlesOptions& options, const MemoryBudget& budg
                      ? sample_seconds_under(plan.depth, plan.count, plan.threads, plan.tables) +
                            bound_get_seconds(plan.tables, kept, plan.threads)
                      : search_seconds_on(plan.depth, plan.threads);
-  const double max_seconds = options.max_hours * 3600;  // 0: no limit
   plan.max_hours = options.max_hours;
 
-  if (plan.by_rejection) {
-    const SampleOptions request{plan.depth, plan.count, 0, plan.threads, false};
-    // The limit holds for the whole run, so a build of the tables takes its share of it; the
-    // sampler's estimate is that of the 7-8 tables or none, and the smaller tables take as many
-    // times longer as sample_seconds_under says.
-    double slower = 1;
-    if (plan.tables && *plan.tables != PatternSplit::k78) {
-      const double strongest = estimate_sample_seconds(plan.depth, plan.count, plan.threads, true);
-      if (strongest > 0)
-        slower =
-            std::max(1.0, sample_seconds_under(plan.depth, plan.count, plan.threads, plan.tables) /
-                              strongest);
-    }
-    const double sample_limit =
-        max_seconds == 0 ? 0 : std::max(1e-9, (max_seconds - plan.build_seconds) / slower);
-    if (const std::optional<std::string> refusal =
-            sample_refusal(request, sample_limit, plan.with_tables)) {
-      plan.refusal = PlanRefusal::kSample;
-      plan.refusal_status = kExitTooBig;
-      plan.problem = *refusal;
-      const Share layer = search_share(plan.depth, plan.count, options.format);
-      const Footprint layer_need =
-          alone_need(layer) + thread_need(false, layer) * static_cast<uint64_t>(started - 1);
-      const uint64_t layer_memory = (budget.used() + layer_need).resident;
-      if (options.method == SampleMethod::kAuto && layer_memory <= budget.limits().resident)
-        plan.layer_memory = layer_memory;
-      return plan;
-    }
-  }
-  if (!budget.fits(plan.need)) {
-    plan.refusal = PlanRefusal::kMemory;
-    plan.refusal_status = kExitTooBig;
-    // The least the run would fit in: its weakest choice, on one thread unless -j holds them,
-    // without tables (where every step down ends).
-    const int least_threads = may_lower ? 1 : started;
-    const Footprint least = alone + per_thread * static_cast<uint64_t>(least_threads - 1);
-    plan.shortfall = budget.shortfall(least);
-    if (!plan.shortfall) plan.shortfall = budget.shortfall(plan.need);  // cannot be: least fits
-    if (plan.tables_wanted) {
-      const Footprint wanted = least + table_footprint(*plan.tables_wanted, plan.tables_kept);
-      const std::optional<Shortfall> with_tables = budget.shortfall(wanted);
-      if (with_tables) plan.wanted_shortfall = with_tables;
-    }
-    // What would fit when -j was given: fewer threads, with the strongest tables that fit
-    // beside them, when the run on the calling thread alone fits at all.
-    if (options.threads > 0 && budget.fits(alone)) {
-      TableFitRequest request;
-      request.asked = plan.by_rejection ? plan.tables_wanted : std::nullopt;
-      request.kept = kept;
-      request.threads = plan.threads;
-      request.may_lower_threads = true;
-      request.per_thread = per_thread;
-      request.beside = alone;
-      const TableFit lower = strongest_table_fit(request, budget);
-      if (lower.fits && lower.threads < plan.threads) {
-        plan.threads_that_fit = lower.threads;
-        plan.tables_that_fit = lower.bound;
-      }
-    }
-    if (plan.sample && !plan.by_rejection) {
-      plan.rejection_seconds =
-          estimate_sample_seconds(plan.depth, plan.count, started, options.tables.use);
-      plan.rejection_within_limit = max_seconds == 0 || plan.rejection_seconds <= max_seconds;
-    }
-  }
+  if (plan.by_rejection && refuse_for_time(options, budget, &plan)) return plan;
+  if (!budget.fits(plan.need)) refuse_for_memory(options, budget, kept, alone, per_thread, &plan);
   return plan;
 }
 

@@ -136,6 +136,9 @@ TEST(ThreadTeam, GoesOnWithTheHelpersThatStart) {
 // The threads the memory budget says fit a data limit, with the figures every run counts for
 // the libraries and each thread, all start under that limit.
 TEST(ThreadTeam, TheThreadsTheBudgetFitsAllStart) {
+#ifdef PUZZLES_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own memory is no part of the figures";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(budgeted_team_under_a_data_limit(), testing::ExitedWithCode(0),
               "^4 fit, 4 started\n$");

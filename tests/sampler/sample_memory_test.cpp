@@ -14,6 +14,9 @@ namespace {
 // The pages a few calls of the searches touch besides (their stack, the heap's own blocks) are
 // some tens of KB; the measurements hold within 64 pages.
 TEST(SampleSearchBytes, CoverWhatTheTestsTakeAndNothingWhereTheyTakeNothing) {
+#ifdef PUZZLES_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own memory is no part of the figure";
+#endif
   constexpr uint64_t kLag = 64 * 4096;
   const int median = median_distance();
   for (const int depth : {median - 1, median, median + 1, median + 7}) {

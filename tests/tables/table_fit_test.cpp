@@ -128,7 +128,7 @@ TEST(TableFit, StrongestSplitThatFitsFromTheOneAskedDown) {
   // 7-8 -> 6-6-3 -> none: 5-5-5 is never a step down, though it would fit.
   Footprint tight = build663;
   tight.resident -= 1;
-  ASSERT_TRUE(fits_within(build555, tight));
+  ASSERT_TRUE(room_of(tight).fits(build555));
   EXPECT_EQ(fitting(PatternSplit::k78, tight), std::nullopt);
   EXPECT_EQ(fitting(PatternSplit::k663, tight), std::nullopt);
   EXPECT_EQ(fitting(PatternSplit::k555, tight), PatternSplit::k555);

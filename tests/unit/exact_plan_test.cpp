@@ -198,6 +198,9 @@ TEST(ThreadsOfThePlan, LoweredToWhatFitsUnlessAsked) {
 // candidates take as measured: the figure of a sample large enough to keep 15 threads testing
 // exceeds that on one thread by at least 14 times what one test takes at that depth.
 TEST(DeepSample, CountsEachThreadsSearches) {
+#ifdef PUZZLES_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own memory is no part of the figure";
+#endif
   constexpr int kDepth = 60;
   const uint64_t measured = distance_test_bytes(kDepth, &tables_of(PatternSplit::k555));
   ASSERT_NE(measured, kUnmeasured);
