@@ -360,10 +360,10 @@ std::optional<std::string> sample_refusal(const SampleOptions& options, double m
       estimate_sample_seconds(options.depth, options.count, options.threads, with_tables);
   if (max_seconds == 0 || seconds <= max_seconds) return std::nullopt;
   char text[160];
-  std::snprintf(text, sizeof text,
-                "%llu boards at distance %d would take about %.3g hours on %d threads",
-                static_cast<unsigned long long>(options.count), options.depth, seconds / 3600,
-                options.threads);
+  std::snprintf(text, sizeof text, "%llu %s at distance %d would take about %.3g hours on %d %s",
+                static_cast<unsigned long long>(options.count),
+                options.count == 1 ? "board" : "boards", options.depth, seconds / 3600,
+                options.threads, options.threads == 1 ? "thread" : "threads");
   return std::string(text);
 }
 

@@ -290,11 +290,18 @@ TEST(ExactRun, HelpAndVersionWriteNoFile) {
   }
 }
 
+// A sample larger than its layer, even one past what 64 bits hold, is refused with the layer's
+// size, in the same words.
 TEST(ExactRun, SampleLargerThanTheLayerIsRefusedWithItsSize) {
   const std::string dir = new_temp_dir();
-  const ProgramRun run = puzzles(dir, {"--exact", "3", "--sample", "11"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find(" 10 boards"), std::string::npos) << run.err;
+  for (const char* count : {"11", "99999999999999999999"}) {
+    const ProgramRun run = puzzles(dir, {"--exact", "3", "--sample", count});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "puzzles: --sample " + std::string(count) +
+                           " is more than the 10 boards of layer 3\n");
+  }
+  const ProgramRun one = puzzles(dir, {"--exact", "0", "--sample", "2"});
+  EXPECT_EQ(one.err, "puzzles: --sample 2 is more than the 1 board of layer 0\n");
   EXPECT_TRUE(folder_names(dir).empty());
 }
 

@@ -222,6 +222,18 @@ TEST(PlanLines, SayWhatIsWrittenInOneUnit) {
   EXPECT_EQ(line.rfind("1 board of layer 40 by rejection on the plain bound: ", 0), 0u) << line;
   EXPECT_NE(line.find(" on 1 thread"), std::string::npos) << line;
   EXPECT_EQ(line.find("MiB"), std::string::npos) << line;
+  // Refused for its time, a sample names the option that lifts the limit.
+  PuzzlesOptions hours = options_of(74, 1, 1, "none");
+  hours.max_hours = 1;
+  const ExactPlan long_one = plan_exact_run(hours, kUnlimitedBudget, 4, kNothingKept);
+  ASSERT_EQ(long_one.refusal, PlanRefusal::kSample);
+  const std::vector<std::string> said = refusal_lines(long_one);
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said[0].rfind("1 board at distance 74 would take about ", 0), 0u) << said[0];
+  EXPECT_NE(said[0].find(" hours on 1 thread, more than --max-hours 1 allows (--max-hours 0 "
+                         "lifts the limit); nothing was written"),
+            std::string::npos)
+      << said[0];
   const std::optional<std::string> full = room_refusal(
       plan_exact_run(options_of(30, 500, 2, ""), kUnlimitedBudget, 4, kNothingKept), 100, "out");
   ASSERT_TRUE(full.has_value());
