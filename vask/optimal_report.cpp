@@ -1,6 +1,7 @@
 #include "vask/optimal_report.h"
 
 #include <tbb/parallel_pipeline.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +19,7 @@
 #include "engine/exit_status.h"
 #include "engine/packed_board.h"
 #include "optimal/ida_star.h"
+#include "progress/status_line.h"
 #include "tables/heuristic.h"
 #include "vask/batch_progress.h"
 #include "vask/solution_check.h"
@@ -173,7 +175,11 @@ int report_optimal_board(const char* board, bool has_level, int level, OutputFor
     ladder->climb(attempt.step);
   }
   Tally tally;
-  print_solved(item, format, &tally);
+  {
+    // A build started ahead may still show its progress.
+    const StatusLineHold hold(isatty(STDOUT_FILENO) == 1);
+    print_solved(item, format, &tally);
+  }
   return std::ferror(stdout) ? kExitIoError : kExitOk;
 }
 

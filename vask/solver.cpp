@@ -27,6 +27,7 @@
 #include "engine/search_context.h"
 #include "engine/solve.h"
 #include "engine/store.h"
+#include "progress/status_line.h"
 #include "tables/pattern_file.h"
 #include "vask/batch_progress.h"
 #include "vask/optimal_report.h"
@@ -264,7 +265,10 @@ int run_with_options(const VaskOptions& options) {
     // The answer came before the large tables started ahead: their build is dropped, and the
     // process ends without waiting for it (what of them was kept is whole: each file is
     // replaced whole or not at all).
-    if (ladder->climbing()) std::_Exit(finish_output(status));
+    if (ladder->climbing()) {
+      status_line_erase();  // the build's progress, which _Exit would leave on the terminal
+      std::_Exit(finish_output(status));
+    }
     return status;
   }
   return solve_and_report(args[0].c_str(), args.size() == 2, level, progress_wanted(options.quiet));

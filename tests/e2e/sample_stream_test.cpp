@@ -49,7 +49,6 @@ pid_t start_long_sample(const std::string& dir, const std::string& output, int* 
     dup2(pipe_ends[1], STDOUT_FILENO);
     close(pipe_ends[0]);
     if (chdir(dir.c_str()) != 0) _exit(127);
-    use_test_tables();
     execl(PUZZLES_BIN, PUZZLES_BIN, "--exact", "46", "--sample", "100000", "--seed", "3", "-j", "2",
           "--max-hours", "0", "-o", output.c_str(), static_cast<char*>(nullptr));
     _exit(127);
