@@ -1,6 +1,7 @@
 #include "puzzles/exact_run.h"
 
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -272,6 +273,10 @@ int run_exact(const PuzzlesOptions& options) {
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
 
   Output output(options.output, depth, options.format);
+  // Whether an interrupted run leaves a file as it was, or no file at all (a link to nothing
+  // names no file either).
+  struct stat before;
+  const bool existed = options.output != "-" && stat(options.output.c_str(), &before) == 0;
   const std::string wait_notice = "puzzles: waiting for a reader of " + options.output + "\n";
   if (const int error = output.open(options.output, progress ? wait_notice.c_str() : nullptr);
       error != 0) {
@@ -329,8 +334,8 @@ int run_exact(const PuzzlesOptions& options) {
             std::fprintf(stderr, "written to %s as they came\n",
                          output_name(options.output).c_str());
           else
-            std::fprintf(stderr, "%s kept as it was (-o - writes each board as it is found)\n",
-                         options.output.c_str());
+            std::fprintf(stderr, "%s %s (-o - writes each board as it is found)\n",
+                         options.output.c_str(), existed ? "kept as it was" : "not written");
           end_by_interrupt();
         }
       } else {

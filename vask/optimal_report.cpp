@@ -184,7 +184,7 @@ int report_optimal_board(const char* board, bool has_level, int level, OutputFor
 }
 
 int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options) {
-  const bool shown = progress_wanted(options.quiet);
+  const bool shown = progress_wanted(options.quiet) && !inputs->reads_terminal();
   BatchProgress progress(shown, shown ? inputs->count_lines() : std::nullopt);
   progress.show();
   bool bad_line = false;
@@ -246,7 +246,8 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
             }));
   });
   progress.finish();
-  if (!output_failed && !inputs->input_failed()) {
+  // An input that could not be read leaves the records of those that were read to count.
+  if (!output_failed && (!inputs->input_failed() || inputs->any_input_read())) {
     const std::string summary = options.check ? check_summary(checked) : records_summary(tally);
     if (options.format == OutputFormat::kRecords) {
       std::fputs(summary.c_str(), stdout);

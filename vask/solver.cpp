@@ -87,7 +87,7 @@ int solve_and_report(const char* board, bool has_level, int level, bool hint,
 }
 
 int solve_batch(BatchInputs* inputs, bool quiet) {
-  const bool shown = progress_wanted(quiet);
+  const bool shown = progress_wanted(quiet) && !inputs->reads_terminal();
   BatchProgress progress(shown, shown ? inputs->count_lines() : std::nullopt);
   progress.show();
   int status = kExitOk;
@@ -102,8 +102,8 @@ int solve_batch(BatchInputs* inputs, bool quiet) {
       continue;
     }
     progress.before_output();
-    if (solve_and_report(item.board.c_str(), item.has_tag, item.level, shown, &progress) ==
-            kExitNoConnection &&
+    if (solve_and_report(item.board.c_str(), item.has_tag, item.level, progress_wanted(quiet),
+                         &progress) == kExitNoConnection &&
         status == kExitOk) {
       status = kExitNoConnection;
     }
