@@ -99,10 +99,10 @@ class FolderLock {
 
 // Build progress on stderr, from a thread of its own while the build runs: on a terminal the
 // status line (progress/status_line.h), rewritten twice a second and erased at the end,
-// elsewhere (a log) a line of its own every 10 s. Each gives the
-// share of the table's placements settled, the level, the time so far and, once there is a
-// rate to go by, the time left at the rate measured so far, over this table and the `later`
-// placements of the split's tables still to build.
+// elsewhere (a log) a line of its own every 10 s. Each gives the share of the table's
+// placements settled, the level, the time so far and, once there is a rate to go by, the time
+// left at the rate measured so far, over this table and the `later` placements of the split's
+// tables still to build.
 class BuildReport {
  public:
   BuildReport(bool on, const std::string& program, const PatternGroup& group, uint64_t later,

@@ -99,9 +99,9 @@ void BatchProgress::draw() {
 
 void BatchProgress::message(const std::string& text) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  std::fputs(text.c_str(), stderr);  // erases the line first (progress/status_line.h)
+  erase();
+  std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
-  drawn_ = false;
   if (!writing_output_) draw();
 }
 
