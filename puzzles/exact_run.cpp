@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <tbb/info.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,6 +31,7 @@
 #include "layers/layer_sampler.h"
 #include "layers/layer_search.h"
 #include "layers/record_text.h"
+#include "progress/status_line.h"
 #include "puzzles/exact_plan.h"
 #include "sampler/sampler.h"
 #include "tables/pattern_source.h"
@@ -60,9 +62,11 @@ class Output {
   // Opens the output: "-" is standard output; a path is replaced whole, or written through the
   // descriptor it names (batch/replace_file.h), a FIFO's reader waited for with `wait_notice`.
   int open(const std::string& path, const char* wait_notice) {
-    return to_stdout_ ? 0
-                      : replace_file_open(&file_, path.c_str(),
-                                          ReplaceOpenOptions{true, true, wait_notice});
+    const int error = to_stdout_ ? 0
+                                 : replace_file_open(&file_, path.c_str(),
+                                                     ReplaceOpenOptions{true, true, wait_notice});
+    on_terminal_ = error == 0 && isatty(to_stdout_ ? STDOUT_FILENO : file_.fd) == 1;
+    return error;
   }
 
   // True when the records go straight to their destination (standard output, a descriptor, a
@@ -114,13 +118,16 @@ class Output {
   }
 
  private:
+  // Records bound for the terminal are written with the status line out of their way.
   void put(const char* data, size_t size) {
+    const StatusLineHold hold(on_terminal_);
     const int error = to_stdout_ ? write_fully(STDOUT_FILENO, data, size)
                                  : replace_file_write(&file_, data, size);
     if (error != 0) throw OutputError{error};
   }
 
   bool to_stdout_;
+  bool on_terminal_ = false;  // the records go to a terminal
   bool committed_ = false;
   int depth_;
   size_t length_;
@@ -147,16 +154,16 @@ void stream_layer(int depth, uint64_t sample, uint64_t seed, bool progress,
   const bool within = progress && layer >= (uint64_t{1} << 20);
   uint64_t streamed = 0;
   uint64_t next_line = layer / kStreamedSteps;
-  bool open_line = false;
   const auto count = [&](size_t boards) {
     streamed += boards;
     if (!within || streamed < next_line || streamed >= layer) return;
     while (next_line <= streamed)
       next_line += layer / kStreamedSteps;
-    std::fprintf(stderr, "\rlayer %2d: %14llu boards  %8.2f s  %5.1f%% done", depth,
-                 static_cast<unsigned long long>(streamed), seconds(),
-                 100.0 * static_cast<double>(streamed) / static_cast<double>(layer));
-    open_line = true;
+    char line[96];
+    std::snprintf(line, sizeof line, "layer %2d: %14llu boards  %8.2f s  %5.1f%% done", depth,
+                  static_cast<unsigned long long>(streamed), seconds(),
+                  100.0 * static_cast<double>(streamed) / static_cast<double>(layer));
+    status_line_draw(line);
   };
   layers::LayerSampler sampler(seed, sample);
   layers::LayerSearchHooks hooks;
@@ -172,9 +179,11 @@ void stream_layer(int depth, uint64_t sample, uint64_t seed, bool progress,
     };
   if (progress) {
     hooks.layer_done = [&](const layers::LayerDone& done) {
-      std::fprintf(stderr, "%slayer %2d: %14llu boards  %8.2f s  %8.1f MB in use\n",
-                   open_line ? "\r" : "", done.depth, static_cast<unsigned long long>(done.boards),
-                   seconds(), static_cast<double>(process_memory().resident_bytes) / 1e6);
+      char line[96];
+      std::snprintf(line, sizeof line, "layer %2d: %14llu boards  %8.2f s  %8.1f MB in use",
+                    done.depth, static_cast<unsigned long long>(done.boards), seconds(),
+                    static_cast<double>(process_memory().resident_bytes) / 1e6);
+      status_line_end(line);
     };
   }
   layers::search_layer(depth, hooks);
@@ -272,6 +281,10 @@ int run_exact(const PuzzlesOptions& options) {
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
 
   Output output(options.output, depth, options.format);
+  // Whether an interrupted run leaves a file as it was, or no file at all (a link to nothing
+  // names no file either).
+  struct stat before;
+  const bool existed = options.output != "-" && stat(options.output.c_str(), &before) == 0;
   const std::string wait_notice = "puzzles: waiting for a reader of " + options.output + "\n";
   if (const int error = output.open(options.output, progress ? wait_notice.c_str() : nullptr);
       error != 0) {
@@ -333,8 +346,8 @@ int run_exact(const PuzzlesOptions& options) {
             std::fprintf(stderr, "written to %s as they came\n",
                          output_name(options.output).c_str());
           else
-            std::fprintf(stderr, "%s kept as it was (-o - writes each board as it is found)\n",
-                         options.output.c_str());
+            std::fprintf(stderr, "%s %s (-o - writes each board as it is found)\n",
+                         options.output.c_str(), existed ? "kept as it was" : "not written");
           end_by_interrupt();
         }
       } else {

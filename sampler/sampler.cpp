@@ -25,6 +25,7 @@
 #include "engine/mix64.h"
 #include "optimal/distance_test.h"
 #include "optimal/ida_star.h"
+#include "progress/status_line.h"
 
 namespace {
 
@@ -118,19 +119,18 @@ class Progress {
     const int64_t now = elapsed_ms();
     int64_t last = last_ms_.load(std::memory_order_relaxed);
     if (now - last < 500 || !last_ms_.compare_exchange_strong(last, now)) return;
-    report(accepted, tried, now, false);
+    status_line_draw(text(accepted, tried, now, false));
   }
   void finish(uint64_t accepted, uint64_t tried) {
     if (!on_) return;
-    report(accepted, tried, elapsed_ms(), true);
-    std::fputc('\n', stderr);
+    status_line_end(text(accepted, tried, elapsed_ms(), true));
   }
 
  private:
   int64_t elapsed_ms() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
   }
-  void report(uint64_t accepted, uint64_t tried, int64_t ms, bool final) {
+  std::string text(uint64_t accepted, uint64_t tried, int64_t ms, bool final) const {
     const double seconds = static_cast<double>(ms) / 1000;
     const double rate = seconds > 0 ? static_cast<double>(tried) / seconds : 0;
     const uint64_t shown = std::min(accepted, wanted_);
@@ -143,9 +143,12 @@ class Progress {
                             " left"
                       : "";
     }
-    std::fprintf(stderr, "\rsample: %llu of %llu boards, %llu candidates, %.0f candidates/s, %s   ",
-                 static_cast<unsigned long long>(shown), static_cast<unsigned long long>(wanted_),
-                 static_cast<unsigned long long>(tried), rate, time.c_str());
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "sample: %llu of %llu boards, %llu candidates, %.0f candidates/s",
+                  static_cast<unsigned long long>(shown), static_cast<unsigned long long>(wanted_),
+                  static_cast<unsigned long long>(tried), rate);
+    return time.empty() ? std::string(line) : line + (", " + time);
   }
 
   const bool on_;

@@ -22,6 +22,7 @@
 #include "budget/byte_text.h"
 #include "budget/counted_thread.h"
 #include "budget/figures.h"
+#include "progress/status_line.h"
 #include "tables/huge_pages.h"
 #include "tables/pattern_file.h"
 
@@ -86,11 +87,12 @@ class FolderLock {
 };
 
 // Build progress on stderr, from a thread of its own while the build runs (counted in what a
-// build takes: budget/counted_thread.h): on a terminal one
-// line rewritten twice a second, elsewhere (a log) a line of its own every 10 s. Each gives the
-// share of the table's placements settled, the level, the time so far and, once there is a
-// rate to go by, the time left at the rate measured so far, over this table and the `later`
-// placements of the split's tables still to build.
+// build takes: budget/counted_thread.h): on a terminal the
+// status line (progress/status_line.h), rewritten twice a second and erased at the end,
+// elsewhere (a log) a line of its own every 10 s. Each gives the share of the table's
+// placements settled, the level, the time so far and, once there is a rate to go by, the time
+// left at the rate measured so far, over this table and the `later` placements of the split's
+// tables still to build.
 class BuildReport {
  public:
   BuildReport(bool on, const std::string& program, const PatternGroup& group, uint64_t later,
@@ -111,7 +113,7 @@ class BuildReport {
     }
     wake_.notify_one();
     thread_.join();
-    if (terminal_ && shown_ > 0) std::fprintf(stderr, "\r%*s\r", shown_, "");
+    if (terminal_) status_line_erase();
   }
   BuildReport(const BuildReport&) = delete;
   BuildReport& operator=(const BuildReport&) = delete;
@@ -129,12 +131,17 @@ class BuildReport {
         std::snprintf(left, sizeof left, ", about %.0f s left",
                       seconds * (total + static_cast<double>(later_) - settled) / settled);
       }
-      const int shown = std::fprintf(
-          stderr, "%s%s: pattern table %s: %3.0f%% of the placements, level %d, %.0f s%s%s",
-          terminal_ ? "\r" : "", program_.c_str(), name_.c_str(), 100 * settled / total,
-          progress_.level.load(), seconds, left, terminal_ ? " " : "\n");
-      std::fflush(stderr);
-      if (terminal_) shown_ = std::max(shown_, shown - 1);
+      char line[200];
+      std::snprintf(line, sizeof line,
+                    "%s: pattern table %s: %3.0f%% of the placements, level %d, %.0f s%s",
+                    program_.c_str(), name_.c_str(), 100 * settled / total, progress_.level.load(),
+                    seconds, left);
+      if (terminal_) {
+        status_line_draw(line);
+      } else {
+        std::fprintf(stderr, "%s\n", line);
+        std::fflush(stderr);
+      }
     }
   }
 
@@ -148,7 +155,6 @@ class BuildReport {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool done_ = false;
-  int shown_ = 0;  // the widest line on the terminal (set by the thread, read after join)
   CountedThread thread_;
 };
 

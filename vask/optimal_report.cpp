@@ -1,6 +1,7 @@
 #include "vask/optimal_report.h"
 
 #include <tbb/parallel_pipeline.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +17,7 @@
 #include "engine/exit_status.h"
 #include "engine/packed_board.h"
 #include "optimal/ida_star.h"
+#include "progress/status_line.h"
 #include "tables/heuristic.h"
 #include "vask/batch_progress.h"
 #include "vask/solution_check.h"
@@ -171,12 +173,16 @@ int report_optimal_board(const char* board, bool has_level, int level, OutputFor
     ladder->climb(attempt.step);
   }
   Tally tally;
-  print_solved(item, format, &tally);
+  {
+    // A build started ahead may still show its progress.
+    const StatusLineHold hold(isatty(STDOUT_FILENO) == 1);
+    print_solved(item, format, &tally);
+  }
   return std::ferror(stdout) ? kExitIoError : kExitOk;
 }
 
 int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options) {
-  const bool shown = progress_wanted(options.quiet);
+  const bool shown = progress_wanted(options.quiet) && !inputs->reads_terminal();
   BatchProgress progress(shown, shown ? inputs->count_lines() : std::nullopt);
   progress.show();
   bool bad_line = false;
@@ -232,7 +238,8 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
             }));
   }
   progress.finish();
-  if (!output_failed && !inputs->input_failed()) {
+  // An input that could not be read leaves the records of those that were read to count.
+  if (!output_failed && (!inputs->input_failed() || inputs->any_input_read())) {
     const std::string summary = options.check ? check_summary(checked) : records_summary(tally);
     if (options.format == OutputFormat::kRecords) {
       std::fputs(summary.c_str(), stdout);

@@ -30,6 +30,7 @@
 #include "engine/search_context.h"
 #include "engine/solve.h"
 #include "engine/store.h"
+#include "progress/status_line.h"
 #include "tables/pattern_file.h"
 #include "vask/batch_progress.h"
 #include "vask/optimal_report.h"
@@ -89,7 +90,7 @@ int solve_and_report(const char* board, bool has_level, int level, bool hint,
 }
 
 int solve_batch(BatchInputs* inputs, bool quiet) {
-  const bool shown = progress_wanted(quiet);
+  const bool shown = progress_wanted(quiet) && !inputs->reads_terminal();
   BatchProgress progress(shown, shown ? inputs->count_lines() : std::nullopt);
   progress.show();
   int status = kExitOk;
@@ -104,8 +105,8 @@ int solve_batch(BatchInputs* inputs, bool quiet) {
       continue;
     }
     progress.before_output();
-    if (solve_and_report(item.board.c_str(), item.has_tag, item.level, shown, &progress) ==
-            kExitNoConnection &&
+    if (solve_and_report(item.board.c_str(), item.has_tag, item.level, progress_wanted(quiet),
+                         &progress) == kExitNoConnection &&
         status == kExitOk) {
       status = kExitNoConnection;
     }

@@ -108,7 +108,7 @@ TEST(ExactRun, LastLayerShowsItsProgressOnATerminal) {
   EXPECT_GE(streamed.size(), 16u) << shown.out;
   EXPECT_TRUE(std::is_sorted(streamed.begin(), streamed.end()));
   EXPECT_LT(streamed.back(), 3098270u);
-  EXPECT_NE(shown.out.find("% done\rlayer 21:        3098270 boards"), std::string::npos)
+  EXPECT_NE(shown.out.find("% done\033[K\rlayer 21:        3098270 boards"), std::string::npos)
       << shown.out;
 }
 

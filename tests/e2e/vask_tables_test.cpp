@@ -235,7 +235,6 @@ TEST(VaskTables, ASecondProcessWaitsForTheLockThenLoadsWhatTheFirstKept) {
     const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out_fd, STDOUT_FILENO);
     dup2(err_fd, STDERR_FILENO);
-    use_test_tables();
     execl(VASK_BIN, VASK_BIN, "--build-tables", "--tables", "5-5-5", "--table-dir", dir.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
@@ -283,7 +282,6 @@ TEST(VaskTables, CtrlCStopsALongSolveWithWhereItWas) {
   if (pid == 0) {
     const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, STDERR_FILENO);
-    use_test_tables();
     execl(VASK_BIN, VASK_BIN, "--optimal", "--tables", "none", "--", "-C9DFBAE37254861",
           static_cast<char*>(nullptr));
     _exit(127);
