@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "vask/check_lines.h"
@@ -88,6 +89,11 @@ bool BatchInputs::open_next() {
     file_ = stdin;
     name_ = "standard input";
     where_ = path.empty() ? "" : "standard input: ";
+    if (isatty(STDIN_FILENO) == 1) {
+      std::fprintf(stderr, "vask: reading %s from standard input, one a line, until Ctrl-D\n",
+                   reading_.with_moves ? "boards and their moves" : "boards");
+      std::fflush(stderr);
+    }
     return true;
   }
   name_ = path;
@@ -125,6 +131,7 @@ bool BatchInputs::next(BatchItem* item) {
         item->message = "vask: cannot read " + name_ + ": " + std::strerror(error) + "\n";
         return true;
       }
+      any_read_ = true;
       continue;
     }
     const bool several = paths_.size() > 1;
@@ -173,6 +180,13 @@ bool BatchInputs::next(BatchItem* item) {
         return true;
     }
   }
+}
+
+bool BatchInputs::reads_terminal() const {
+  for (const std::string& path : paths_) {
+    if ((path.empty() || path == "-") && isatty(STDIN_FILENO) == 1) return true;
+  }
+  return false;
 }
 
 std::optional<uint64_t> BatchInputs::count_lines() const {

@@ -12,7 +12,7 @@
 //
 // vask --check goes the same way, with the lines of vask/solution_check.h and the summary of
 // judge/solution_verdict.h: every line judged in order, a line whose board cannot be read
-// included, and the summary written even when an input failed. A solution judged wrong that
+// included. A solution judged wrong that
 // would be right with its moves turned round gets, at the end, one line on stderr naming the
 // option (judge/reading_hint.h; not with --quiet).
 //
@@ -29,19 +29,19 @@
 class BoundLadder;
 
 // Solves `board` (already checked by check_board) on the bound ladder (bounds/bound_ladder.h;
-// a climb builds on the threads of the calling task arena; a last climb worth it is started
-// ahead, after a quarter of the budget of the step below, and may still be under way when the
-// line is printed: ladder->climbing()) and prints its line. While it runs,
-// its progress shows on a terminal unless `quiet`, and Ctrl-C ends it with a line saying where
-// it was (vask/solve_watch.h). The moves are written in `convention`, a board of the numbers
-// format in `frame`. Returns kExitOk, or kExitIoError when standard output failed (reported at
-// the program's end).
+// a climb builds on the threads of the calling task arena, the run's team; a last climb worth it
+// is started ahead, after a quarter of the budget of the step below, and may still be under way
+// when the line is printed: the caller ends it with ladder->finish_ahead()) and prints its line.
+// While it runs, its progress shows on a terminal unless `quiet`, and Ctrl-C ends it with a line
+// saying where it was (vask/solve_watch.h). The moves are written in `convention`, a board of the
+// numbers format in `frame`. Returns kExitOk, or kExitIoError when standard output failed
+// (reported at the program's end).
 int report_optimal_board(const char* board, bool has_level, int level, OutputFormat format,
                          NumbersFrame frame, MoveConvention convention, BoundLadder* ladder,
                          bool quiet);
 
 struct OptimalBatchOptions {
-  int threads = 1;  // records solved at once
+  int threads = 1;  // records solved at once: the threads of the calling task arena (the team)
   OutputFormat format = OutputFormat::kRecords;
   bool quiet = false;             // no progress, no summary on stderr
   BoundLadder* ladder = nullptr;  // the solver's bound (bounds/bound_ladder.h); not null
@@ -50,10 +50,11 @@ struct OptimalBatchOptions {
   MoveConvention convention = MoveConvention::kBlank;  // of the moves written and, with check, read
 };
 
-// Solves every record of `inputs`, up to `threads` at a time with TBB. Each line is written as
+// Solves every record of `inputs`, up to `threads` at a time with TBB, on the calling task arena
+// (the run's team of threads, cli/thread_team.h). Each line is written as
 // soon as its record and every record before it are solved, so the lines come in input order;
 // bad lines are reported on stderr in the same order (with check, on standard output among the
-// verdicts). Then the summary (without check not when an input failed). Progress on stderr when
+// verdicts). Then the summary, unless an input failed and none was read. Progress on stderr when
 // it is a terminal and not quiet. Returns kExitIoError when an input could not be opened or read
 // (the reason printed on stderr) or standard output failed; else, with check,
 // kExitWrongSolution when a solution was judged wrong (judge/solution_verdict.h's any_wrong),

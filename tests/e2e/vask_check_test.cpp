@@ -470,7 +470,7 @@ TEST(VaskCheckBatch, ArgumentsAreFiles) {
   const ProgramRun run = vask({"--check", "ABC"}, "");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "vask: cannot open ABC: No such file or directory\n");
-  EXPECT_EQ(run.out, "Solutions: 0 read, 0 shortest, 0 longer, 0 not solving, 0 illegal\n");
+  EXPECT_EQ(run.out, "") << "no input read, nothing to sum up";
 }
 
 TEST(VaskCheckBatch, CommandLineRefusals) {
