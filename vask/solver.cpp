@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "batch/batch_file.h"
+#include "batch/board_numbers.h"
 #include "bounds/bound_choice.h"
 #include "bounds/bound_ladder.h"
 #include "bounds/table_decision.h"
@@ -129,6 +130,22 @@ namespace {
 // shape, or it names no file and looks like a mistyped board, as vask has always judged it (16
 // characters, nothing but board characters, or followed by a level tag alone), so that its
 // refusal says what is wrong with the board.
+// True when `args` start with sixteen numbers of the numeric form, one board given as its
+// numbers: *board is then that board read in `frame` and *numbers the numbers as the arguments
+// give them, separated by single spaces.
+bool numbers_arguments(const std::vector<std::string>& args, NumbersFrame frame, char* board,
+                       std::string* numbers) {
+  if (args.size() < static_cast<size_t>(kBoardChars)) return false;
+  int values[kBoardChars];
+  numbers->clear();
+  for (int k = 0; k < kBoardChars; ++k) {
+    if (!numbers_field(args[k].c_str(), &values[k])) return false;
+    *numbers += (k > 0 ? " " : "") + args[k];
+  }
+  numbers_to_board(values, board, frame);
+  return true;
+}
+
 bool names_a_board(const std::vector<std::string>& args) {
   const std::string& arg = args[0];
   if (board_shaped(arg.c_str())) return true;
@@ -262,26 +279,46 @@ int run_with_options(const VaskOptions& options) {
   if (options.build_tables) return build_tables(options);
   const std::vector<std::string>& args = options.positional;
   const int threads = options.threads > 0 ? options.threads : tbb::info::default_concurrency();
+  // Sixteen numbers are one board, given in its numeric form.
+  char numbers_board[kBoardSize];
+  std::string numbers;
+  const bool numbers_given = numbers_arguments(args, options.numbers, numbers_board, &numbers);
   // --check reads files alone: an argument of board shape is refused, any other is a file.
-  if (options.check && !args.empty() && board_shaped(args[0].c_str()))
+  if (options.check && !args.empty() && (board_shaped(args[0].c_str()) || numbers_given))
     return usage_error("vask",
                        "--check reads its lines from files or standard input: "
                        "echo 'BOARD MOVES' | vask --check");
-  const bool batch = options.check || args.empty() || !names_a_board(args);
+  const bool batch = options.check || args.empty() || (!numbers_given && !names_a_board(args));
+  const BatchReading reading{options.check, options.numbers, options.moves};
   if (batch && !options.optimal && !options.check) {
-    BatchInputs inputs(args, false);
+    BatchInputs inputs(args, reading);
     return solve_batch(&inputs, options.quiet);
   }
   int level = 0;
+  // The board's own argument (its numbers as one) and what follows it.
+  std::vector<std::string> board_args = args;
   if (!batch) {
-    if (args.size() > 2) return usage_error("vask", "too many arguments after the board");
-    if (args.size() == 2 && !parse_tag(args[1].c_str(), &level)) {
-      std::fprintf(stderr, "vask: bad level tag \"%s\" (Level_N or N expected)\n", args[1].c_str());
+    if (numbers_given) {
+      board_args.assign(args.begin() + kBoardChars - 1, args.end());
+      board_args[0] = numbers_board;
+    }
+    if (board_args.size() > 2) return usage_error("vask", "too many arguments after the board");
+    if (board_args.size() == 2 && !parse_tag(board_args[1].c_str(), &level)) {
+      std::fprintf(stderr, "vask: bad level tag \"%s\" (Level_N or N expected)\n",
+                   board_args[1].c_str());
       return kExitUsage;
     }
-    if (!check_board("", args[0].c_str())) return kExitUsage;
+    if (numbers_given) {
+      if (const std::string refusal = numbers_refusal(numbers, numbers_board, options.numbers);
+          !refusal.empty()) {
+        std::fprintf(stderr, "vask: %s\n", refusal.c_str());
+        return kExitUsage;
+      }
+    } else if (!check_board("", board_args[0].c_str())) {
+      return kExitUsage;
+    }
     if (!options.optimal)
-      return solve_and_report(args[0].c_str(), args.size() == 2, level,
+      return solve_and_report(board_args[0].c_str(), board_args.size() == 2, level,
                               progress_wanted(options.quiet));
   }
   // --optimal or --check: one decision of the tables and the threads, one team for the run.
@@ -297,22 +334,25 @@ int run_with_options(const VaskOptions& options) {
   say_team_shortfall(team, options.quiet);
   int status = kExitOk;
   if (batch) {
-    BatchInputs inputs(args, options.check);
+    BatchInputs inputs(args, reading);
     team.run([&] {
       // The batch's own progress line leaves no room for a build's.
       const std::unique_ptr<BoundLadder> ladder =
           ladder_of(options, decision, budget, team.size(), false);
-      status = report_optimal_batch(
-          &inputs, OptimalBatchOptions{team.size(), options.format, options.quiet, ladder.get(),
-                                       options.check});
+      OptimalBatchOptions batch_options{team.size(), options.format, options.quiet, ladder.get(),
+                                        options.check};
+      batch_options.frame = options.numbers;
+      batch_options.convention = options.moves;
+      status = report_optimal_batch(&inputs, batch_options);
     });
     return status;
   }
   team.run([&] {
     const std::unique_ptr<BoundLadder> ladder =
         ladder_of(options, decision, budget, team.size(), true);
-    status = report_optimal_board(args[0].c_str(), args.size() == 2, level, options.format,
-                                  ladder.get(), options.quiet);
+    status =
+        report_optimal_board(board_args[0].c_str(), board_args.size() == 2, level, options.format,
+                             options.numbers, options.moves, ladder.get(), options.quiet);
     // The answer came before a build started ahead ended: the build is cancelled and waited
     // for, and nothing of it is kept.
     ladder->finish_ahead();
