@@ -17,18 +17,18 @@ void settle_fault(const RunRecord& run, std::optional<double> timeout, BoardResu
   result->length.reset();
   switch (run.end) {
     case RunEnd::kTimedOut:
-      result->verdict = Verdict::kTimedOut;
+      result->outcome = BoardOutcome::kTimedOut;
       std::snprintf(text, sizeof text, "timed out (limit %g s)", timeout.value_or(0));
       result->verdict_text = text;
       return;
     case RunEnd::kNotRun:
-      result->verdict = Verdict::kFailed;
+      result->outcome = BoardOutcome::kFailed;
       result->verdict_text = "not run (the solver had ended)";
       return;
     default:
       break;
   }
-  result->verdict = Verdict::kFailed;
+  result->outcome = BoardOutcome::kFailed;
   if (run.process.signalled) {
     result->signal = run.process.signal;
     const char* name = sigabbrev_np(run.process.signal);
@@ -63,23 +63,13 @@ std::string megabytes(uint64_t bytes) {
 
 }  // namespace
 
-const char* verdict_name(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::kShortest:
-      return "shortest";
-    case Verdict::kLonger:
-      return "longer";
-    case Verdict::kNotSolving:
-      return "not solving";
-    case Verdict::kIllegal:
-      return "illegal";
-    case Verdict::kUnreadable:
-      return "unreadable";
-    case Verdict::kBelowTag:
-      return "below tag";
-    case Verdict::kTimedOut:
+const char* result_verdict_name(const BoardResult& result) {
+  switch (result.outcome) {
+    case BoardOutcome::kAnswered:
+      return verdict_name(result.verdict);
+    case BoardOutcome::kTimedOut:
       return "timed out";
-    case Verdict::kFailed:
+    case BoardOutcome::kFailed:
       break;
   }
   return "failed";
@@ -96,6 +86,7 @@ void settle_board(const BoardRuns& runs, std::optional<double> timeout,
   const RunRecord& first = runs.runs.front();
   if (first.end == RunEnd::kAnswered) {
     JudgedAnswer judged = judge(first);
+    result->outcome = BoardOutcome::kAnswered;
     result->verdict = judged.verdict;
     result->length = judged.length;
     result->verdict_text = std::move(judged.text);
@@ -134,7 +125,9 @@ void settle_board(const BoardRuns& runs, std::optional<double> timeout,
 }
 
 bool counts_right(const BoardResult& result, bool suboptimal) {
-  return result.verdict == Verdict::kShortest || (suboptimal && result.verdict == Verdict::kLonger);
+  return result.outcome == BoardOutcome::kAnswered &&
+         (result.verdict == Verdict::kShortest ||
+          (suboptimal && result.verdict == Verdict::kLonger));
 }
 
 std::string seconds_text(double seconds) {
@@ -152,9 +145,7 @@ std::string seconds_text(double seconds) {
 }
 
 std::string result_text_line(const BoardResult& result) {
-  std::string line;
-  if (!result.file.empty()) line += result.file + ": ";
-  line += "line " + std::to_string(result.line) + ": " + result.board;
+  std::string line = result.label + ": " + result.board;
   if (result.tag) line += " Level_" + std::to_string(*result.tag);
   line += ": " + result.verdict_text + "; ";
   if (result.runs > 1) {
@@ -169,8 +160,7 @@ std::string result_text_line(const BoardResult& result) {
     line += ", cpu " + seconds_text(*result.cpu_seconds);
     if (result.max_rss_bytes) line += ", " + megabytes(*result.max_rss_bytes);
   }
-  if (result.answers_differ && result.verdict != Verdict::kTimedOut &&
-      result.verdict != Verdict::kFailed)
+  if (result.answers_differ && result.outcome == BoardOutcome::kAnswered)
     line += "; the answers differ between runs";
   return line + "\n";
 }
@@ -180,7 +170,7 @@ std::string result_json_line(const BoardResult& result) {
   if (!result.file.empty()) line += ",\"file\":" + json_string(result.file);
   line += ",\"board\":" + json_string(result.board);
   line += ",\"distance\":" + optional_integer(result.tag);
-  line += ",\"verdict\":" + json_string(verdict_name(result.verdict));
+  line += ",\"verdict\":" + json_string(result_verdict_name(result));
   line += ",\"length\":" + optional_integer(result.length);
   line += ",\"shortest\":" + std::to_string(result.shortest);
   line += ",\"seconds\":" + optional_number(result.seconds);

@@ -12,7 +12,7 @@ void BenchSummary::add(const BoardResult& result) {
         ++row.longer;
         row.excess_moves += result.length.value_or(result.shortest) - result.shortest;
       }
-    } else if (result.verdict == Verdict::kTimedOut) {
+    } else if (result.outcome == BoardOutcome::kTimedOut) {
       ++row.timed_out;
     } else {
       ++row.wrong;

@@ -33,7 +33,7 @@ std::string number(double value) {
 
 const char* point_kind(const BoardResult& result, bool suboptimal) {
   if (counts_right(result, suboptimal)) return "right";
-  return result.verdict == Verdict::kTimedOut ? "timed-out" : "wrong";
+  return result.outcome == BoardOutcome::kTimedOut ? "timed-out" : "wrong";
 }
 
 // The label of 10^power seconds (power -6 and up): "1 µs", "10 µs", ... "100 ms", "1 s", "10 s".
@@ -169,9 +169,8 @@ std::string bench_plot_svg(const std::vector<BoardResult>& results, const BenchS
     const BoardResult& result = results[k];
     const double spread = std::fmod(static_cast<double>(k) * 0.6180339887, 1.0) - 0.5;
     const double x = axes.x(result.shortest) + spread * band;
-    std::string label = (result.file.empty() ? "" : result.file + ": ") + "line " +
-                        std::to_string(result.line) + ": " + result.board + ": " +
-                        result.verdict_text + "; " + seconds_text(result.seconds);
+    const std::string label = result.label + ": " + result.board + ": " + result.verdict_text +
+                              "; " + seconds_text(result.seconds);
     svg += "<circle class=\"point\" data-verdict=\"" + std::string(point_kind(result, suboptimal)) +
            "\" cx=\"" + number(x) + "\" cy=\"" + number(axes.y(result.seconds)) +
            "\" r=\"4\"><title>" + xml_text(label) + "</title></circle>\n";

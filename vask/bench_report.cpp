@@ -14,90 +14,80 @@
 #include "batch/board_numbers.h"
 #include "bounds/bound_ladder.h"
 #include "cli/stdout_error.h"
-#include "cli/thread_limits.h"
-#include "cli/thread_team.h"
 #include "engine/exit_status.h"
 #include "engine/packed_board.h"
+#include "engine/search_context.h"
 #include "harness/bench_driver.h"
 #include "harness/bench_result.h"
 #include "harness/bench_stop.h"
 #include "harness/bench_summary.h"
 #include "harness/svg_plot.h"
+#include "judge/reading_hint.h"
+#include "judge/solution_verdict.h"
 #include "vask/batch_progress.h"
+#include "vask/check_lines.h"
 #include "vask/solution_check.h"
 
 namespace {
 
-// The board's line for the solver, in the form of `give`.
+// True when the solver is given board `board` as its sixteen numbers.
 bool given_as_numbers(const BenchBoard& board, GiveForm give) {
   return give == GiveForm::kNumbers || (give == GiveForm::kAsWritten && board.numbers_form);
 }
 
-std::string solver_line(const BenchBoard& board, GiveForm give) {
-  return given_as_numbers(board, give) ? board_numbers_text(board.board.c_str()) : board.board;
+// The board's line for the solver: our notation, or the numbers in the frame of --numbers.
+std::string solver_line(const BenchBoard& board, const BenchSettings& settings) {
+  return given_as_numbers(board, settings.request.give)
+             ? board_numbers_text(board.board.c_str(), settings.frame)
+             : board.board;
 }
 
-// At most 40 bytes of an answer, to quote it: bytes outside printable ASCII shown as '?'.
-std::string quoted(const std::string& answer) {
-  std::string shown = answer.substr(0, 40);
-  for (char& c : shown)
-    if (c < 0x20 || c > 0x7E) c = '?';
-  return "\"" + shown + (answer.size() > 40 ? "...\"" : "\"");
-}
-
-// The judge of one answer.
-//
-// The moves are read as --check reads them: the blank's moves U D L R, "-" or nothing for
-// none, blanks around them ignored; in the numeric form's frame when the solver was given the
-// numbers. The verdict and its words are those of --check (vask/solution_check.h), so that the
-// two judges cannot drift apart; the one verdict --check has no word for is an answer shorter
-// than a tag taken on trust.
-JudgedAnswer judge_answer(const BenchBoard& board, GiveForm give, const RunRecord& run) {
-  JudgedAnswer judged;
+// The judge of one answer: its moves read as --check reads a line's (in the convention of
+// --moves, in the frame of the numbers when the board was given so), replayed on the board and
+// judged against its shortest length by the judge of --check, so that the two modes cannot
+// drift apart. A wrong answer that would be shortest with every move turned round is counted in
+// *hint.
+JudgedAnswer judge_answer(const BenchBoard& board, const BenchSettings& settings,
+                          const RunRecord& run, ReadingHint* hint) {
+  const bool numbers = given_as_numbers(board, settings.request.give);
+  MoveReading reading;
   if (run.answer_too_long) {
-    judged.text = "unreadable answer (a line of over 1 MiB)";
-    return judged;  // kUnreadable
-  }
-  const size_t start = run.answer.find_first_not_of(" \t");
-  const size_t end = run.answer.find_last_not_of(" \t");
-  std::string moves = start == std::string::npos ? "" : run.answer.substr(start, end + 1 - start);
-  if (moves == "-") moves.clear();
-  if (moves.find_first_not_of("UDLR") != std::string::npos) {
-    judged.text = "unreadable answer " + quoted(run.answer) + " (the blank's moves U D L R)";
-    return judged;
-  }
-  SolutionCheck check;
-  check.board = board.board;
-  check.has_tag = board.tag.has_value();
-  check.tag = board.tag.value_or(0);
-  check.moves = moves;
-  check.shortest = board.shortest;
-  judge_moves(pack_board(board.board.c_str()),
-              given_as_numbers(board, give) ? moves_in_numbers_frame(moves) : moves, &check);
-  judged.length = check.length;
-  if (check.first_illegal > 0) {
-    judged.verdict = Verdict::kIllegal;
-  } else if (!check.solves) {
-    judged.verdict = Verdict::kNotSolving;
-  } else if (check.length < check.shortest) {
-    judged.verdict = Verdict::kBelowTag;
-    judged.text = std::to_string(check.length) + " moves: solves in fewer moves than its tag (" +
-                  std::to_string(check.shortest) + "): the tag is wrong";
-    return judged;
+    reading.problem = "a line of over 1 MiB";
   } else {
-    judged.verdict = check.length > check.shortest ? Verdict::kLonger : Verdict::kShortest;
+    reading = read_solution_moves(run.answer, settings.convention, numbers, settings.frame);
   }
-  // check_line writes "BOARD[ Level_N]: VERDICT\n"; the bench's line has its own start.
-  const std::string line = check_line(check, OutputFormat::kRecords);
-  const size_t words = line.find(": ") + 2;
-  judged.text = line.substr(words, line.size() - 1 - words);
+  SolutionFacts facts;
+  facts.readable = reading.problem.empty();
+  facts.problem = reading.problem;
+  if (facts.readable) facts.replay = replay_solution(pack_board(board.board.c_str()), reading);
+  facts.shortest = board.shortest;
+  facts.has_tag = board.tag.has_value();
+  facts.tag = board.tag.value_or(0);
+  JudgedAnswer judged;
+  if (facts.readable) judged.length = facts.replay.length;
+  if (facts.replay.solves && facts.replay.length < facts.shortest) {
+    // Only a tag taken on trust can stand above a solution: the line is not at its tag, and
+    // the board's shortest length is known only to be at most this answer's.
+    const int length = facts.replay.length;
+    judged.verdict = Verdict::kNotAtTag;
+    judged.text = std::to_string(length) + (length == 1 ? " move" : " moves") +
+                  ": not at its tag (shortest at most " + std::to_string(length) + ")";
+    return judged;
+  }
+  judged.verdict = verdict_of(facts);
+  judged.text = verdict_text(facts);
+  if (right_when_turned(board.board, reading, facts)) {
+    ++hint->turned;
+    if (numbers && settings.frame == NumbersFrame::kBlankFirst) ++hint->turned_numbers;
+  }
   return judged;
 }
 
 // The result of board `board` before its runs are settled.
-BoardResult result_of(const BenchBoard& board, bool several_inputs) {
+BoardResult result_of(const BenchBoard& board) {
   BoardResult result;
-  result.file = several_inputs ? board.input : "";
+  result.label = board.label;
+  result.file = board.file;
   result.line = board.line;
   result.board = board.board;
   result.tag = board.tag;
@@ -129,9 +119,8 @@ std::string stream_usage_text(const std::vector<SessionUsage>& streams) {
 
 }  // namespace
 
-BenchBoards read_bench_boards(BatchInputs* inputs, bool several_inputs) {
+BenchBoards read_bench_boards(BatchInputs* inputs) {
   BenchBoards read;
-  read.several_inputs = several_inputs;
   BatchItem item;
   while (inputs->next(&item)) {
     if (item.kind != BatchItem::Kind::kRecord) {
@@ -140,7 +129,8 @@ BenchBoards read_bench_boards(BatchInputs* inputs, bool several_inputs) {
       continue;
     }
     BenchBoard board;
-    board.input = item.input;
+    board.label = item.label;
+    board.file = item.file;
     board.line = item.line;
     board.board = item.board;
     if (item.has_tag) board.tag = item.level;
@@ -158,7 +148,7 @@ bool needs_solving(const BenchBoards& boards) {
   return false;
 }
 
-void solve_untagged(BenchBoards* boards, BoundLadder* ladder, int threads, bool quiet) {
+void solve_untagged(BenchBoards* boards, BoundLadder* ladder, bool quiet) {
   std::vector<BenchBoard*> untagged;
   for (BenchBoard& board : boards->boards)
     if (!board.tag) untagged.push_back(&board);
@@ -168,15 +158,11 @@ void solve_untagged(BenchBoards* boards, BoundLadder* ladder, int threads, bool 
                  untagged.size() == 1 ? "board" : "boards");
   BatchProgress progress(shown, untagged.size());
   progress.show();
-  ThreadTeam team(threads_within_limits(threads, 0));
-  team.run([&] {
-    tbb::parallel_for(size_t{0}, untagged.size(), [&](size_t k) {
-      BoundLadder::Solved how;
-      // A board that passed the checks of vask has a solution.
-      untagged[k]->shortest =
-          ladder->solve(pack_board(untagged[k]->board.c_str()), {}, &how)->length;
-      progress.step();
-    });
+  tbb::parallel_for(size_t{0}, untagged.size(), [&](size_t k) {
+    BoundLadder::Solved how;
+    // A board that passed the checks of vask has a solution.
+    untagged[k]->shortest = ladder->solve(pack_board(untagged[k]->board.c_str()), {}, &how)->length;
+    progress.step();
   });
   progress.finish();
 }
@@ -186,14 +172,14 @@ namespace {
 // The bench's report as it goes: each board's line written as it is delivered, the summary and
 // the plot of the boards done, and what went wrong on the way.
 struct BenchReport {
-  BenchReport(const BenchBoards& boards, const BenchRequest& bench, OutputFormat format_,
-              bool quiet_)
+  BenchReport(const BenchBoards& boards, const BenchSettings& settings_)
       : read(boards),
-        request(bench),
-        format(format_),
-        quiet(quiet_),
-        progress(progress_wanted(quiet_), boards.boards.size()),
-        summary(bench.suboptimal) {}
+        settings(settings_),
+        request(settings_.request),
+        format(settings_.format),
+        quiet(settings_.quiet),
+        progress(progress_wanted(settings_.quiet), boards.boards.size()),
+        summary(settings_.request.suboptimal) {}
 
   // Judges and writes board k's line; false to stop the bench (the solver cannot be started,
   // the shell found no command, standard output failed).
@@ -212,10 +198,10 @@ struct BenchReport {
       return false;
     }
     const BenchBoard& board = read.boards[k];
-    BoardResult result = result_of(board, read.several_inputs);
+    BoardResult result = result_of(board);
     settle_board(
         runs, request.timeout,
-        [&](const RunRecord& run) { return judge_answer(board, request.give, run); }, &result);
+        [&](const RunRecord& run) { return judge_answer(board, settings, run, &hint); }, &result);
     progress.before_output();
     const std::string line =
         format == OutputFormat::kJson ? result_json_line(result) : result_text_line(result);
@@ -229,7 +215,8 @@ struct BenchReport {
     return !output_failed;
   }
 
-  // The summary: on standard output in text, on standard error in JSON (not when quiet).
+  // The summary: on standard output in text, on standard error in JSON (not when quiet); then
+  // the hint, when wrong answers would be shortest read the other way round (not when quiet).
   void write_summary(const DriveEnd& end) {
     std::string text = summary.text();
     if (request.stream && !end.streams.empty()) text += stream_usage_text(end.streams);
@@ -244,6 +231,8 @@ struct BenchReport {
         at = next;
       }
     }
+    const std::string hint_text = reading_hint_text(hint, settings.convention, kBoardChars);
+    if (!hint_text.empty() && !quiet) std::fprintf(stderr, "vask: %s\n", hint_text.c_str());
   }
 
   // The plot, replaced whole; false, with the reason said, when it cannot be written.
@@ -258,11 +247,13 @@ struct BenchReport {
   }
 
   const BenchBoards& read;
+  const BenchSettings& settings;
   const BenchRequest& request;
   const OutputFormat format;
   const bool quiet;
   BatchProgress progress;
   BenchSummary summary;
+  ReadingHint hint;
   std::vector<BoardResult> results;
   bool output_failed = false;
   bool start_failed = false;
@@ -271,20 +262,20 @@ struct BenchReport {
 
 }  // namespace
 
-int report_bench(const BenchBoards& read, const BenchRequest& request, int solvers,
-                 OutputFormat format, bool quiet) {
+int report_bench(const BenchBoards& read, const BenchSettings& settings) {
+  const BenchRequest& request = settings.request;
   std::vector<std::string> lines;
   for (const BenchBoard& board : read.boards)
-    lines.push_back(solver_line(board, request.give));
-  DriveSettings settings;
-  settings.command = request.command;
-  settings.stream = request.stream;
-  settings.timeout = request.timeout;
-  settings.solvers = solvers;
-  settings.runs = request.runs;
-  if (request.timeout) settings.stream_grace = std::min(settings.stream_grace, *request.timeout);
+    lines.push_back(solver_line(board, settings));
+  DriveSettings drive;
+  drive.command = request.command;
+  drive.stream = request.stream;
+  drive.timeout = request.timeout;
+  drive.solvers = settings.solvers;
+  drive.runs = request.runs;
+  if (request.timeout) drive.stream_grace = std::min(drive.stream_grace, *request.timeout);
 
-  BenchReport report(read, request, format, quiet);
+  BenchReport report(read, settings);
   std::optional<BenchStop> stop;
   try {
     stop.emplace();
@@ -293,7 +284,7 @@ int report_bench(const BenchBoards& read, const BenchRequest& request, int solve
     return kExitIoError;
   }
   report.progress.show();
-  const DriveEnd end = drive_bench(lines, settings, &*stop, [&](size_t k, const BoardRuns& runs) {
+  const DriveEnd end = drive_bench(lines, drive, &*stop, [&](size_t k, const BoardRuns& runs) {
     return report.board_done(k, runs);
   });
   const int stop_signal = stop->signal();

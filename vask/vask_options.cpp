@@ -1,14 +1,16 @@
 #include "vask/vask_options.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "cli/option_values.h"
 #include "cli/usage_error.h"
 #include "cli/version.h"
 #include "engine/search_context.h"
+#include "judge/move_text.h"
 
 namespace {
 
@@ -33,54 +35,71 @@ constexpr char kUsage[] =
     "       vask --version         show the version\n"
     "Options: -h, --help; --version; --optimal; --check; -j, --threads N (records of an\n"
     "--optimal or --check batch solved at once, every core by default); --format F (records,\n"
-    "lines, json or numbers; with --optimal; records or json with --check); -q, --quiet (no\n"
-    "progress on a terminal); --tables T (the bound of --optimal and --check, whatever the\n"
-    "job: the 7-8, 6-6-3 or 5-5-5 pattern tables, or none for Manhattan distance and linear\n"
-    "conflicts; default $PUZZLES_TABLES, else the bound the job repays); --table-dir DIR\n"
-    "(where the tables are kept; default $PUZZLES_TABLE_DIR, else $XDG_CACHE_HOME/puzzles,\n"
-    "else ~/.cache/puzzles); -- ends the options.\n"
+    "lines, json or numbers; with --optimal; records or json with --check and --bench);\n"
+    "--moves M (blank, the default: each letter where the blank goes; or tile: where the tile\n"
+    "slides; the moves --optimal writes and --check and --bench read); --numbers N (the frame\n"
+    "of sixteen numbers read or written: blank-first, the default, goal 0 1 ... 15 as\n"
+    "published sets write it, our board under a half turn; or blank-last, goal 1 2 ... 15 0,\n"
+    "our board as it stands); -q, --quiet (no progress on a terminal); --tables T (the bound\n"
+    "of --optimal, --check and --bench, whatever the job: the 7-8, 6-6-3 or 5-5-5 pattern\n"
+    "tables, or none for Manhattan distance and linear conflicts; default $PUZZLES_TABLES,\n"
+    "else the bound the job repays); --table-dir DIR (where the tables are kept; default\n"
+    "$PUZZLES_TABLE_DIR, else $XDG_CACHE_HOME/puzzles, else ~/.cache/puzzles); -- ends the\n"
+    "options.\n"
     "With --bench: --stream (one solver for all boards, a line in and a line out each);\n"
     "--timeout S (seconds a board may take); --runs R (each board R times, the median kept);\n"
     "-j N (solvers at once, 1 by default: solvers side by side disturb each other's times);\n"
     "--format records|json; --plot FILE.svg (seconds against distance); --suboptimal (any\n"
-    "solving answer is right); --give board|numbers (the form the solver is given; default\n"
-    "that of the line). The solver reads the board as one line of its standard input and\n"
-    "writes its moves as the first line of its standard output.\n"
+    "solving answer is right); --give board|numbers (the form the solver is given, numbers in\n"
+    "the frame of --numbers; default that of the line). The solver reads the board as one line\n"
+    "of its standard input and writes its moves, in the convention of --moves and the frame of\n"
+    "the form it was given, as the first line of its standard output.\n"
     "An argument of board shape is always a board, even when it starts with the blank '-'.\n"
     "BOARD is 16 characters, row by row: the tiles 1-9 and A-F and the blank '-', each once;\n"
-    "the goal is 123456789ABCDEF-. A batch line is \"vask BOARD Level_N\", \"vask BOARD\",\n"
-    "\"BOARD\", \"BOARD N\" or sixteen numbers 0-15 (the blank 0, goal 0 1 ... 15) and an\n"
-    "optional N; lines starting with # are comments. A line holds at most 255 bytes.\n"
+    "the goal is 123456789ABCDEF-; or sixteen numbers 0-15 (the blank 0) as arguments. A batch\n"
+    "line is \"vask BOARD Level_N\", \"vask BOARD\", \"BOARD\", \"BOARD N\" or sixteen numbers\n"
+    "0-15 and an optional N; lines starting with # are comments. A line holds at most 1048576\n"
+    "bytes.\n"
     "--optimal prints \"BOARD [Level_N]: L moves MOVES\", MOVES the blank's moves U D L R.\n"
-    "A --check line is a batch line and then MOVES (- for none), in the numeric form's own\n"
-    "frame for a board of sixteen numbers, as --optimal --format numbers writes them.\n"
+    "A --check line is a batch line and then MOVES (- or nothing for none; either case; spaces\n"
+    "or commas between them allowed), in the numeric form's own frame for a board of sixteen\n"
+    "numbers, as --optimal --format numbers writes them; or a line --optimal writes. A line\n"
+    "whose tag is not its board's shortest length is judged wrong.\n"
     "Exit status: 0 all solved, 1 an input or standard output failed, 2 bad use or input,\n"
-    "3 out of memory, 4 (--check, --bench) a solution illegal, not solving or not shortest\n"
-    "(--bench: or timed out, or its solver failed), 5 no connection found.\n";
+    "3 out of memory, 4 (--check, --bench) a solution illegal, not solving, not shortest,\n"
+    "unreadable or not at its tag (--bench: or timed out, or its solver failed) (before 2),\n"
+    "5 no connection found.\n";
 
 const std::vector<std::string> kKnownOptions = {
-    "--help",   "--version",   "--optimal",      "--check", "--threads",    "--format", "--quiet",
-    "--tables", "--table-dir", "--build-tables", "-h",      "-j",           "-q",       "--bench",
-    "--stream", "--timeout",   "--runs",         "--plot",  "--suboptimal", "--give"};
+    "--help",   "--version", "--optimal",    "--check",     "--threads",
+    "--format", "--quiet",   "--tables",     "--table-dir", "--build-tables",
+    "--moves",  "--numbers", "--bench",      "--stream",    "--timeout",
+    "--runs",   "--plot",    "--suboptimal", "--give",      "-h",
+    "-j",       "-q"};
 
-// A decimal count within [low, high].
-bool parse_count(const std::string& text, int low, int high, int* value) {
-  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  const int v = std::stoi(text);
-  if (v < low || v > high) return false;
-  *value = v;
-  return true;
+// The most seconds --timeout takes (a week), and the most runs of --runs.
+constexpr double kMostTimeout = 7 * 24 * 3600.0;
+constexpr uint64_t kMostRuns = 1000;
+
+// --moves: the convention of the moves --optimal writes and --check and --bench read. Why it
+// cannot be used, or "" (*options set).
+std::string moves_option(const CLI::App& app, const std::string& name, VaskOptions* options) {
+  if (app.count("--moves") == 0) return "";
+  if (!options->optimal && !options->check && !options->bench)
+    return "--moves needs --optimal, --check or --bench";
+  if (!parse_move_convention(name, &options->moves))
+    return std::string("--moves needs ") + kMoveConventionNames + ", not '" + name + "'";
+  return "";
 }
 
-// Seconds: a decimal number above 0 and at most a week.
-bool parse_seconds(const std::string& text, double* value) {
-  if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !(v > 0) || v > 7 * 24 * 3600.0) return false;
-  *value = v;
-  return true;
+// --numbers: the frame of sixteen numbers, read in every mode and written by --format numbers.
+// Why it cannot be used, or "" (*options set).
+std::string numbers_option(const CLI::App& app, const std::string& name, VaskOptions* options) {
+  if (app.count("--numbers") == 0) return "";
+  if (options->build_tables) return "--numbers does not go with --build-tables";
+  if (!parse_numbers_frame(name, &options->numbers))
+    return std::string("--numbers needs ") + kNumbersFrameNames + ", not '" + name + "'";
+  return "";
 }
 
 }  // namespace
@@ -122,9 +141,11 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   app.add_option("--plot", bench.plot);
   app.add_flag("--suboptimal", bench.suboptimal);
   app.add_option("--give", give);
-  std::string tables, table_dir;
+  std::string tables, table_dir, moves, numbers;
   app.add_option("--tables", tables);
   app.add_option("--table-dir", table_dir);
+  app.add_option("--moves", moves);
+  app.add_option("--numbers", numbers);
   app.add_option("arguments", options->positional);
   std::vector<std::string> args(argv, argv + argc);
   std::vector<char*> shown;
@@ -166,12 +187,16 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   }
   if (app.count("--timeout") > 0) {
     double seconds = 0;
-    if (!parse_seconds(timeout, &seconds))
+    if (read_fraction(timeout, 0, kMostTimeout, &seconds) != DecimalRead::kValue || seconds == 0)
       return refuse("--timeout needs seconds above 0 (at most a week), not '" + timeout + "'");
     bench.timeout = seconds;
   }
-  if (app.count("--runs") > 0 && !parse_count(runs, 1, 1000, &bench.runs))
-    return refuse("--runs needs a count 1-1000, not '" + runs + "'");
+  if (app.count("--runs") > 0) {
+    uint64_t count = 0;
+    if (read_decimal(runs, 1, kMostRuns, &count) != DecimalRead::kValue)
+      return refuse("--runs needs a count 1-" + std::to_string(kMostRuns) + ", not '" + runs + "'");
+    bench.runs = static_cast<int>(count);
+  }
   if (bench.stream && bench.runs > 1)
     return refuse("--runs does not go with --stream (each board is given to the solver once)");
   if (app.count("--plot") > 0 && bench.plot.empty()) return refuse("--plot needs a file name");
@@ -187,13 +212,13 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   const bool solving = options->optimal || options->check || options->bench;
   if (app.count("--threads") > 0) {
     if (!solving) return refuse("--threads needs --optimal, --check or --bench");
-    if (!parse_count(threads, 1, 1024, &options->threads))
-      return refuse("--threads needs a count 1-1024, not '" + threads + "'");
+    if (const std::string why = read_threads(threads, &options->threads); !why.empty())
+      return refuse(why);
   }
   if (app.count("--format") > 0) {
     if (!solving) return refuse("--format needs --optimal, --check or --bench");
-    if (!parse_output_format(format, &options->format))
-      return refuse(std::string("--format needs ") + kOutputFormatNames + ", not '" + format + "'");
+    if (const std::string why = read_format(format, &options->format); !why.empty())
+      return refuse(why);
     if ((options->check || options->bench) && options->format != OutputFormat::kRecords &&
         options->format != OutputFormat::kJson)
       return refuse(std::string("--format of ") + (options->check ? "--check" : "--bench") +
@@ -204,13 +229,17 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   const bool tabled = solving || options->build_tables;
   if (app.count("--tables") > 0) {
     if (!tabled) return refuse("--tables needs --optimal, --check, --bench or --build-tables");
-    if (!parse_table_choice(tables, &options->tables))
-      return refuse("--tables needs 7-8, 6-6-3, 5-5-5 or none, not '" + tables + "'");
+    if (const std::string why = read_tables(tables, &options->tables); !why.empty())
+      return refuse(why);
   }
   if (app.count("--table-dir") > 0) {
     if (!tabled) return refuse("--table-dir needs --optimal, --check, --bench or --build-tables");
-    if (table_dir.empty()) return refuse("--table-dir needs a folder");
-    options->tables.dir = table_dir;
+    if (const std::string why = read_table_dir(table_dir, &options->tables); !why.empty())
+      return refuse(why);
   }
+  if (const std::string why = moves_option(app, moves, options); !why.empty()) return refuse(why);
+  if (const std::string why = numbers_option(app, numbers, options); !why.empty())
+    return refuse(why);
+  resolve_table_options(&options->tables);
   return true;
 }

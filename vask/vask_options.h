@@ -1,15 +1,18 @@
 // vask's command line, read with CLI11.
 //
-//   vask [-q] [BOARD [TAG] | FILE...]
-//   vask --optimal [-j N] [--format F] [-q] [--tables T] [--table-dir DIR] [BOARD [TAG] | FILE...]
-//   vask --check [-j N] [--format records|json] [-q] [--tables T] [--table-dir DIR] [FILE...]
+//   vask [-q] [--numbers N] [BOARD [TAG] | FILE...]
+//   vask --optimal [-j N] [--format F] [--moves M] [--numbers N] [-q] [--tables T]
+//                  [--table-dir DIR] [BOARD [TAG] | FILE...]
+//   vask --check [-j N] [--format records|json] [--moves M] [--numbers N] [-q] [--tables T]
+//                [--table-dir DIR] [FILE...]
 //   vask --bench CMD [--stream] [--timeout S] [--runs R] [-j N] [--format records|json]
-//        [--plot FILE.svg] [--suboptimal] [--give board|numbers] [-q] [--tables T]
-//        [--table-dir DIR] [FILE...]
+//                [--plot FILE.svg] [--suboptimal] [--give board|numbers] [--moves M]
+//                [--numbers N] [-q] [--tables T] [--table-dir DIR] [FILE...]
 //   vask --build-tables [--tables T] [--table-dir DIR]
 //   vask -h | --help        vask --version
 //
-// `--` ends the options, so that a board or file starting with '-' can follow it.
+// BOARD is a board of 16 characters or sixteen numbers (each an argument). `--` ends the
+// options, so that a board or file starting with '-' can follow it.
 //
 // Nothing here fails unless marked.
 #pragma once
@@ -19,14 +22,16 @@
 #include <string>
 #include <vector>
 
+#include "batch/board_numbers.h"
 #include "cli/output_format.h"
 #include "cli/table_options.h"
+#include "judge/move_text.h"
 
 // The form in which --bench hands a board to the solver.
 enum class GiveForm {
   kAsWritten,  // the form of its input line: the board, or the sixteen numbers
   kBoard,      // --give board: 16 characters, as in this project
-  kNumbers,    // --give numbers: the numeric form (batch/board_numbers.h)
+  kNumbers,    // --give numbers: the numeric form, in the frame of --numbers
 };
 
 // What --bench asks for.
@@ -47,12 +52,15 @@ struct VaskOptions {
   bool check = false;  // --check: judge the moves of each line
   bool quiet = false;  // -q: no progress lines, no summary on stderr
   int threads = 0;     // -j: records solved at once (--bench: solvers); 0 = every core (--bench: 1)
-  OutputFormat format = OutputFormat::kRecords;  // --format of --optimal or --check
+  OutputFormat format = OutputFormat::kRecords;  // --format of --optimal, --check or --bench
   bool build_tables = false;                     // --build-tables: make them ready, say where
   bool bench = false;                            // --bench: drive another solver
   BenchRequest bench_request;
-  TableOptions tables;                  // --tables, --table-dir
-  std::vector<std::string> positional;  // BOARD and TAG, or FILEs, as given
+  TableOptions tables;                               // --tables, --table-dir
+  MoveConvention moves = MoveConvention::kBlank;     // --moves: written by --optimal, read by
+                                                     // --check and --bench
+  NumbersFrame numbers = NumbersFrame::kBlankFirst;  // --numbers: the frame of sixteen numbers
+  std::vector<std::string> positional;               // BOARD and TAG, or FILEs, as given
 };
 
 // The usage text (the text of --help).
@@ -68,9 +76,9 @@ bool board_shaped(const char* arg);
 // Reads argv into *options. On a bad command line (an unknown option, with a suggestion when
 // one is close; a missing or bad value; an option that needs --optimal or --check without
 // them; --check with --optimal or --build-tables, or with a --format other than records and
-// json; --bench with --optimal, --check or --build-tables, its options without it, --runs
-// above 1 with --stream) prints
-// "vask: " and the reason, then "Try 'vask --help'.", on stderr and returns false.
-// Does not judge the positional arguments, nor read $PUZZLES_TABLES (only a run that uses the
-// tables does: cli/table_options.h).
+// json; --moves without --optimal, --check or --bench; --numbers with --build-tables; --bench
+// with --optimal, --check or --build-tables, its options without it, --runs above 1 with
+// --stream) prints "vask: " and the reason, then "Try 'vask --help'.", on stderr and returns
+// false. Does not judge the positional arguments, nor read $PUZZLES_TABLES (only a run that uses
+// the tables does: cli/table_options.h).
 bool parse_vask_options(int argc, char** argv, VaskOptions* options);

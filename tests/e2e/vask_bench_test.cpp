@@ -321,7 +321,6 @@ TEST_F(VaskBench, CtrlCEndsTheSolverAndSumsUpTheBoardsDone) {
       const int err = open((dir_ + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(err, STDERR_FILENO);
       if (chdir(dir_.c_str()) != 0) _exit(126);
-      use_test_tables();
       execl(VASK_BIN, VASK_BIN, "--bench", solver.c_str(), "--plot", "plot.svg", "boards.txt",
             static_cast<char*>(nullptr));
       _exit(127);
@@ -374,7 +373,6 @@ TEST_F(VaskBench, AStandardOutputWithoutAReaderEndsItBySigpipe) {
     const int err = open((dir_ + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(err, STDERR_FILENO);
     if (chdir(dir_.c_str()) != 0) _exit(126);
-    use_test_tables();
     signal(SIGPIPE, SIG_DFL);
     execl(VASK_BIN, VASK_BIN, "--bench", "echo -", "boards.txt", static_cast<char*>(nullptr));
     _exit(127);

@@ -46,7 +46,7 @@ JudgedAnswer judge(const RunRecord& run) {
 struct SettleCase {
   const char* name;
   std::vector<RunRecord> runs;
-  Verdict verdict;
+  std::string verdict;  // its name
   std::string text;
   double seconds, fastest, slowest;
   bool differ = false;
@@ -62,7 +62,7 @@ TEST_P(SettleBoard, VerdictAndTimes) {
   const SettleCase& c = GetParam();
   BoardResult result;
   settle_board(BoardRuns{c.runs}, 1.5, judge, &result);
-  EXPECT_EQ(result.verdict, c.verdict);
+  EXPECT_EQ(result_verdict_name(result), c.verdict);
   EXPECT_EQ(result.verdict_text, c.text);
   EXPECT_DOUBLE_EQ(result.seconds, c.seconds);
   EXPECT_DOUBLE_EQ(result.fastest, c.fastest);
@@ -73,79 +73,70 @@ TEST_P(SettleBoard, VerdictAndTimes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, SettleBoard,
-    testing::Values(SettleCase{"OneRun",
-                               {answered("RR", 0.25)},
-                               Verdict::kShortest,
-                               "2 moves: shortest",
-                               0.25,
-                               0.25,
-                               0.25},
-                    SettleCase{"MedianOfThree",
-                               {answered("RR", 0.3), answered("RR", 0.1), answered("RR", 0.2)},
-                               Verdict::kShortest,
-                               "2 moves: shortest",
-                               0.2,
-                               0.1,
-                               0.3},
-                    SettleCase{"MedianOfTwo",
-                               {answered("RR", 0.1), answered("RR", 0.3)},
-                               Verdict::kShortest,
-                               "2 moves: shortest",
-                               0.2,
-                               0.1,
-                               0.3},
-                    // The first answer is judged; a different one later is only reported.
-                    SettleCase{"AnswersDiffer",
-                               {answered("RR", 0.1), answered("RDLR", 0.1)},
-                               Verdict::kShortest,
-                               "2 moves: shortest",
-                               0.1,
-                               0.1,
-                               0.1,
-                               true},
-                    SettleCase{"LaterRunTimesOut",
-                               {answered("RR", 0.1), ended(RunEnd::kTimedOut, 1.5)},
-                               Verdict::kTimedOut,
-                               "timed out (limit 1.5 s) in run 2 of 2",
-                               0.8,
-                               0.1,
-                               1.5,
-                               true},
-                    SettleCase{"TimedOut",
-                               {ended(RunEnd::kTimedOut, 1.5)},
-                               Verdict::kTimedOut,
-                               "timed out (limit 1.5 s)",
-                               1.5,
-                               1.5,
-                               1.5},
-                    SettleCase{"ExitStatus",
-                               {ended(RunEnd::kFailed, 0.01, 3)},
-                               Verdict::kFailed,
-                               "failed (status 3)",
-                               0.01,
-                               0.01,
-                               0.01},
-                    SettleCase{"Signal",
-                               {ended(RunEnd::kFailed, 0.01, 0, SIGSEGV)},
-                               Verdict::kFailed,
-                               "failed (signal 11, SIGSEGV)",
-                               0.01,
-                               0.01,
-                               0.01},
-                    SettleCase{"StreamEndedEarly",
-                               {ended(RunEnd::kFailed, 0.01, 0, 0, false)},
-                               Verdict::kFailed,
-                               "failed (ended before its answer, status 0)",
-                               0.01,
-                               0.01,
-                               0.01},
-                    SettleCase{"StreamGone",
-                               {RunRecord{}},
-                               Verdict::kFailed,
-                               "not run (the solver had ended)",
-                               0,
-                               0,
-                               0}),
+    testing::Values(
+        SettleCase{
+            "OneRun", {answered("RR", 0.25)}, "shortest", "2 moves: shortest", 0.25, 0.25, 0.25},
+        SettleCase{"MedianOfThree",
+                   {answered("RR", 0.3), answered("RR", 0.1), answered("RR", 0.2)},
+                   "shortest",
+                   "2 moves: shortest",
+                   0.2,
+                   0.1,
+                   0.3},
+        SettleCase{"MedianOfTwo",
+                   {answered("RR", 0.1), answered("RR", 0.3)},
+                   "shortest",
+                   "2 moves: shortest",
+                   0.2,
+                   0.1,
+                   0.3},
+        // The first answer is judged; a different one later is only reported.
+        SettleCase{"AnswersDiffer",
+                   {answered("RR", 0.1), answered("RDLR", 0.1)},
+                   "shortest",
+                   "2 moves: shortest",
+                   0.1,
+                   0.1,
+                   0.1,
+                   true},
+        SettleCase{"LaterRunTimesOut",
+                   {answered("RR", 0.1), ended(RunEnd::kTimedOut, 1.5)},
+                   "timed out",
+                   "timed out (limit 1.5 s) in run 2 of 2",
+                   0.8,
+                   0.1,
+                   1.5,
+                   true},
+        SettleCase{"TimedOut",
+                   {ended(RunEnd::kTimedOut, 1.5)},
+                   "timed out",
+                   "timed out (limit 1.5 s)",
+                   1.5,
+                   1.5,
+                   1.5},
+        SettleCase{"ExitStatus",
+                   {ended(RunEnd::kFailed, 0.01, 3)},
+                   "failed",
+                   "failed (status 3)",
+                   0.01,
+                   0.01,
+                   0.01},
+        SettleCase{"Signal",
+                   {ended(RunEnd::kFailed, 0.01, 0, SIGSEGV)},
+                   "failed",
+                   "failed (signal 11, SIGSEGV)",
+                   0.01,
+                   0.01,
+                   0.01},
+        SettleCase{"StreamEndedEarly",
+                   {ended(RunEnd::kFailed, 0.01, 0, 0, false)},
+                   "failed",
+                   "failed (ended before its answer, status 0)",
+                   0.01,
+                   0.01,
+                   0.01},
+        SettleCase{
+            "StreamGone", {RunRecord{}}, "failed", "not run (the solver had ended)", 0, 0, 0}),
     [](const testing::TestParamInfo<SettleCase>& info) { return std::string(info.param.name); });
 
 TEST(SettleBoardUsage, CpuIsTheMedianAndMemoryTheLargest) {
@@ -187,9 +178,12 @@ TEST(ResultLines, JsonReadsBackWithEveryKeyInOrder) {
             "dir/\"q\"\\b\t\xEF\xBF\xBD.txt\n");
 }
 
+// A board at `distance` judged `verdict`, or ended `outcome` without an answer.
 BoardResult at(int distance, Verdict verdict, double seconds, int length = 0) {
   BoardResult result;
+  result.label = "line 0";
   result.shortest = distance;
+  result.outcome = BoardOutcome::kAnswered;
   result.verdict = verdict;
   result.seconds = seconds;
   if (length > 0) result.length = length;
@@ -197,12 +191,19 @@ BoardResult at(int distance, Verdict verdict, double seconds, int length = 0) {
   return result;
 }
 
+BoardResult at(int distance, BoardOutcome outcome, double seconds) {
+  BoardResult result = at(distance, Verdict::kShortest, seconds);
+  result.outcome = outcome;
+  result.verdict_text = result_verdict_name(result);
+  return result;
+}
+
 // Two distances: at 20 one shortest, one longer by 3, one timed out; at 22 one shortest and
 // one failed.
 std::vector<BoardResult> mixed_results() {
   return {at(20, Verdict::kShortest, 0.1, 20), at(22, Verdict::kShortest, 0.2, 22),
-          at(20, Verdict::kLonger, 0.3, 23), at(20, Verdict::kTimedOut, 1.0),
-          at(22, Verdict::kFailed, 0.4)};
+          at(20, Verdict::kLonger, 0.3, 23), at(20, BoardOutcome::kTimedOut, 1.0),
+          at(22, BoardOutcome::kFailed, 0.4)};
 }
 
 TEST(BenchSummary, CountsAndTimesByDistance) {
@@ -242,8 +243,7 @@ TEST(BenchSummary, CountsAndTimesByDistance) {
 TEST(BenchPlot, OnePointABoardMarkedByVerdictInValidXml) {
   if (!python_available()) GTEST_SKIP() << "python3 reads the SVG";
   std::vector<BoardResult> results = mixed_results();
-  results[0].file = "a&b <c>.txt";  // shown in the point's title
-  results[0].line = 3;
+  results[0].label = "a&b <c>.txt: line 3";  // shown in the point's title
   BenchSummary summary(false);
   for (const BoardResult& result : results)
     summary.add(result);
