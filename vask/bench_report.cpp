@@ -24,7 +24,7 @@
 #include "harness/svg_plot.h"
 #include "judge/reading_hint.h"
 #include "judge/solution_verdict.h"
-#include "vask/batch_progress.h"
+#include "progress/batch_progress.h"
 #include "vask/check_lines.h"
 #include "vask/solution_check.h"
 
@@ -156,7 +156,7 @@ void solve_untagged(BenchBoards* boards, BoundLadder* ladder, bool quiet) {
   if (shown)
     std::fprintf(stderr, "vask: solving %zu %s without a tag first\n", untagged.size(),
                  untagged.size() == 1 ? "board" : "boards");
-  BatchProgress progress(shown, untagged.size());
+  BatchProgress progress("vask", shown, untagged.size());
   progress.show();
   tbb::parallel_for(size_t{0}, untagged.size(), [&](size_t k) {
     BoundLadder::Solved how;
@@ -178,7 +178,7 @@ struct BenchReport {
         request(settings_.request),
         format(settings_.format),
         quiet(settings_.quiet),
-        progress(progress_wanted(settings_.quiet), boards.boards.size()),
+        progress("vask", progress_wanted(settings_.quiet), boards.boards.size()),
         summary(settings_.request.suboptimal) {}
 
   // Judges and writes board k's line; false to stop the bench (the solver cannot be started,

@@ -31,9 +31,9 @@
 #include "engine/search_context.h"
 #include "engine/solve.h"
 #include "engine/store.h"
+#include "progress/batch_progress.h"
 #include "progress/status_line.h"
 #include "tables/pattern_file.h"
-#include "vask/batch_progress.h"
 #include "vask/bench_report.h"
 #include "vask/optimal_report.h"
 #include "vask/record_lines.h"
@@ -93,7 +93,7 @@ int solve_and_report(const char* board, bool has_level, int level, bool hint,
 
 int solve_batch(BatchInputs* inputs, bool quiet) {
   const bool shown = progress_wanted(quiet) && !inputs->reads_terminal();
-  BatchProgress progress(shown, shown ? inputs->count_lines() : std::nullopt);
+  BatchProgress progress("vask", shown, shown ? inputs->count_lines() : std::nullopt);
   progress.show();
   int status = kExitOk;
   BatchItem item;

@@ -12,7 +12,6 @@
 #include "harness/bench_summary.h"
 #include "harness/svg_plot.h"
 #include "support/json_lines.h"
-#include "support/svg_points.h"
 
 namespace {
 

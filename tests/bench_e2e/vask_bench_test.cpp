@@ -20,7 +20,6 @@
 
 #include "support/json_lines.h"
 #include "support/program_run.h"
-#include "support/svg_points.h"
 
 namespace {
 
