@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -41,11 +42,13 @@ constexpr char kBoards[] =
 constexpr int kBoardCount = 6;
 
 // A solver's answer: vask --optimal's moves for the board on standard input, in the frame of
-// the form the board came in (the last field of --format lines or numbers).
-std::string optimal_answer() {
+// the form the board came in (the last field of --format lines or numbers); `options` are
+// --optimal's own (--moves tile: the tile's moves; --numbers blank-last: numbers read, and
+// moves written, in that frame).
+std::string optimal_answer(const std::string& options = "") {
   return "case \"$b\" in *' '*) f=numbers ;; *) f=lines ;; esac; "
          "echo \"$b\" | " +
-         std::string(VASK_BIN) + " --optimal -q --format $f | awk '{print $NF}'";
+         std::string(VASK_BIN) + " --optimal -q " + options + " --format $f | awk '{print $NF}'";
 }
 
 class VaskBench : public testing::Test {
@@ -224,6 +227,120 @@ TEST_F(VaskBench, GivenFormAndSeveralSolversAtOnce) {
   const ProgramRun seen = bench({script("echo", "echo \"$b\" >&2; echo -"), "--give", "board"},
                                 "4 1 10 6 8 5 15 0 12 9 3 2 13 14 11 7\n");
   EXPECT_EQ(seen.err.rfind("9523ED74-1B8A6FC\n", 0), 0u) << seen.err;
+}
+
+// Solvers of the other conventions, each right when the bench is told its convention: the
+// answers are read with --moves, the boards given (and their answers read) in the frame of
+// --numbers; the same solvers read the default way are wrong, and the tile solver gets the hint
+// that names --moves tile. Boards here are in our notation, and one line of blank-last numbers
+// (123456789ABCDE-F, one move away, as the definition of that frame writes it).
+struct Convention {
+  const char* name;
+  std::string solver_options;              // --optimal's, for the solver
+  std::vector<std::string> bench_options;  // --bench's, that make it right
+  std::vector<std::string> untold;         // --bench's, that leave out the convention
+  std::string hint;                        // what the bench says with `untold` ("" for nothing)
+};
+
+void PrintTo(const Convention& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class VaskBenchConvention : public VaskBench, public testing::WithParamInterface<Convention> {};
+
+constexpr char kOurBoards[] =
+    "13479268D5BAEFC- 20\n"
+    "vask 123456789ABC-DEF Level_3\n"
+    "9523ED74-1B8A6FC\n";
+
+TEST_P(VaskBenchConvention, RightWhenToldItsConvention) {
+  const Convention& c = GetParam();
+  std::ofstream(dir_ + "/ours.txt") << kOurBoards;
+  const std::map<std::string, std::string> shortest = {
+      {"1", "shortest 20 20"}, {"2", "shortest 3 3"}, {"3", "shortest 22 22"}};
+  for (const bool stream : {false, true}) {
+    SCOPED_TRACE(stream ? "--stream" : "per board");
+    const std::string solver =
+        script(stream ? "stream" : "solver",
+               "echo \"$b\" >> seen.txt; " + optimal_answer(c.solver_options), stream);
+    std::vector<std::string> args = {solver, "--format", "json", "ours.txt"};
+    if (stream) args.push_back("--stream");
+    std::vector<std::string> told = args, untold = args;
+    told.insert(told.end(), c.bench_options.begin(), c.bench_options.end());
+    untold.insert(untold.end(), c.untold.begin(), c.untold.end());
+    // Read in the other frame, a board is refused by the solver, which then writes no line: in a
+    // stream it is waited for up to the time limit (a generous one where it answers).
+    untold.insert(untold.end(), {"--timeout", "2"});
+    told.insert(told.end(), {"--timeout", "60"});
+    const ProgramRun right = bench(told);
+    EXPECT_EQ(right.status, 0) << right.err;
+    EXPECT_EQ(verdicts(right.out), shortest) << right.out;
+    const ProgramRun wrong = bench(untold);
+    EXPECT_EQ(wrong.status, 4) << wrong.err;
+    EXPECT_EQ(verdicts(wrong.out).size(), shortest.size()) << wrong.out;
+    for (const auto& [line, verdict] : verdicts(wrong.out))
+      EXPECT_EQ(verdict.find("shortest "), std::string::npos) << line << ": " << verdict;
+    if (!c.hint.empty()) {
+      EXPECT_NE(wrong.err.find(c.hint), std::string::npos) << wrong.err;
+      EXPECT_EQ(right.err.find("try --moves"), std::string::npos) << right.err;
+    }
+  }
+  // A line of sixteen numbers is read in the frame of --numbers too.
+  const std::vector<std::string>& told = c.bench_options;
+  if (std::find(told.begin(), told.end(), "blank-last") != told.end()) {
+    unlink((dir_ + "/seen.txt").c_str());
+    std::vector<std::string> args = {dir_ + "/solver"};
+    args.insert(args.end(), told.begin(), told.end());
+    const ProgramRun one = bench(args, "1 2 3 4 5 6 7 8 9 10 11 12 13 14 0 15 1\n");
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out.rfind("line 1: 123456789ABCDE-F Level_1: 1 move: shortest; ", 0), 0u)
+        << one.out;
+    EXPECT_EQ(file_content(dir_ + "/seen.txt"), "1 2 3 4 5 6 7 8 9 10 11 12 13 14 0 15\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Solvers, VaskBenchConvention,
+    testing::Values(
+        Convention{"TileMoves",
+                   "--moves tile",
+                   {"--moves", "tile"},
+                   {},
+                   "vask: 3 wrong solutions are shortest read as the tile's moves: try --moves "
+                   "tile"},
+        Convention{"BlankLastNumbers",
+                   "--numbers blank-last",
+                   {"--give", "numbers", "--numbers", "blank-last"},
+                   {"--give", "numbers"},
+                   ""},
+        Convention{"BlankLastNumbersTileMoves",
+                   "--numbers blank-last --moves tile",
+                   {"--give", "numbers", "--numbers", "blank-last", "--moves", "tile"},
+                   {"--give", "numbers", "--moves", "tile"},
+                   ""}),
+    [](const testing::TestParamInfo<Convention>& info) { return std::string(info.param.name); });
+
+// A tag above the board's shortest length: an answer shorter than the tag proves the tag wrong,
+// and the line is "not at its tag", as --check says; wrong under --suboptimal too.
+TEST_F(VaskBench, AnAnswerBelowItsTagIsNotAtItsTag) {
+  const std::string solver = script("optimal", optimal_answer());
+  for (const std::vector<std::string>& extra :
+       std::vector<std::vector<std::string>>{{}, {"--suboptimal"}}) {
+    std::vector<std::string> args = {solver};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ProgramRun run = bench(args, "9523ED74-1B8A6FC 24\n123456789ABCDE-F 1\n");
+    EXPECT_EQ(run.status, 4) << run.err;
+    EXPECT_EQ(run.out.rfind("line 1: 9523ED74-1B8A6FC Level_24: 22 moves: not at its tag "
+                            "(shortest at most 22); ",
+                            0),
+              0u)
+        << run.out;
+    EXPECT_NE(run.out.find("Bench: 2 boards, 1 right"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(", 1 wrong, 0 timed out;"), std::string::npos) << run.out;
+  }
+  const ProgramRun json = bench({solver, "--format", "json"}, "9523ED74-1B8A6FC 24\n");
+  EXPECT_EQ(verdicts(json.out), (std::map<std::string, std::string>{{"1", "not at its tag 22 24"}}))
+      << json.out;
 }
 
 TEST_F(VaskBench, ACommandTheShellCannotFindIsOneLine) {
