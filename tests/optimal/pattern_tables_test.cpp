@@ -384,7 +384,7 @@ const Damage kDamages[] = {
        std::string header = file_content(p).substr(0, 64);
        const uint32_t version = kPatternFileVersion + 1;
        std::memcpy(header.data() + 8, &version, sizeof version);
-       const uint64_t sum = pattern_checksum(reinterpret_cast<const uint8_t*>(header.data()), 48);
+       const uint64_t sum = table_checksum(reinterpret_cast<const uint8_t*>(header.data()), 48);
        std::memcpy(header.data() + 48, &sum, sizeof sum);
        patch(p, 0, header);
      }},

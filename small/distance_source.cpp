@@ -1,0 +1,168 @@
+#include "small/distance_source.h"
+
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "tables/build_report.h"
+#include "tables/pattern_source.h"
+#include "tables/table_folder.h"
+
+namespace {
+
+std::string megabytes(uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f MB", static_cast<double>(bytes) / (1 << 20));
+  return text;
+}
+
+BoardSize canonical_of(BoardSize size) {
+  return size.canonical() ? size : size.transposed();
+}
+
+std::string table_name(BoardSize size) {
+  return "the " + size_name(canonical_of(size)) + " distance table";
+}
+
+// Reads the kept table of `size` at `path` into *table: kLoaded, kMissing, or the damage or
+// trouble in *why.
+LoadOutcome load_distance_file(const std::string& path, BoardSize size, DistanceTable* table,
+                               std::string* why) {
+  const TableFileKind kind = distance_file_kind(size);
+  TableFileReader reader;
+  if (const LoadOutcome opened = reader.open(path, kind, why); opened != LoadOutcome::kLoaded)
+    return opened;
+  DistanceTable loaded;
+  loaded.layout = rank_layout(canonical_of(size));
+  loaded.cells.resize(kind.cell_bytes / 8);
+  if (const LoadOutcome read = reader.read_cells(loaded.bytes(), why); read != LoadOutcome::kLoaded)
+    return read;
+  if (!count_layers(&loaded)) {
+    *why = "its cells are not the distances of that size";
+    return LoadOutcome::kDamaged;
+  }
+  *table = std::move(loaded);
+  return LoadOutcome::kLoaded;
+}
+
+// Builds the table on the threads of the calling task arena, with its progress when the request
+// asks for it. A table of the kept sizes is announced first, with where it is kept (`dir`, when
+// `kept`), since it takes seconds.
+DistanceTable build_with_report(const DistanceRequest& request, const std::string& dir, bool kept) {
+  const int threads = tbb::this_task_arena::max_concurrency();
+  const RankLayout layout = rank_layout(canonical_of(request.size));
+  if (layout.count >= request.keep_from)
+    std::fprintf(stderr, "%s: building %s (about %.0f s and %s on %d thread%s)%s%s\n",
+                 request.program.c_str(), table_name(request.size).c_str(),
+                 distance_build_seconds(request.size, threads),
+                 megabytes(distance_table_need(request.size).memory).c_str(), threads,
+                 threads == 1 ? "" : "s", kept ? "; later runs load it from " : "",
+                 kept ? dir.c_str() : "");
+  BuildProgress progress;
+  const BuildReport report(request.progress, request.program,
+                           size_name(layout.size) + " distance table", "boards", layout.count, 0,
+                           progress);
+  return build_distance_table(layout.size, &progress);
+}
+
+}  // namespace
+
+std::string distance_file_name(BoardSize size) {
+  return "distance-" + size_name(canonical_of(size)) + ".tbl";
+}
+
+TableFileKind distance_file_kind(BoardSize size) {
+  const BoardSize canonical = canonical_of(size);
+  TableFileKind kind;
+  std::memcpy(kind.magic, "PZLDIST\n", sizeof kind.magic);
+  kind.version = kDistanceFileVersion;
+  kind.shape = static_cast<uint32_t>(canonical.rows);
+  kind.detail[0] = static_cast<uint8_t>(canonical.cols);
+  kind.entries = rank_layout(canonical).count;
+  kind.cell_bytes = distance_cell_bytes(canonical);
+  kind.what = "a distance table";
+  kind.other = "the table of another size";
+  return kind;
+}
+
+TableNeed distance_table_need(BoardSize size) {
+  TableNeed need;
+  need.memory = huge_block_bytes(distance_cell_bytes(size));
+  need.data = need.memory + kHugePageBytes;
+  need.address = need.memory + kHugePageBytes;
+  return need;
+}
+
+double distance_build_seconds(BoardSize size, int threads) {
+  // Measured: the 3x4 table (239,500,800 boards) in 24 thread-seconds on the 15-core AMD EPYC
+  // of the README, 12.7 s on two threads; the work is in proportion to the boards.
+  const double work = 24.0 * static_cast<double>(rank_layout(size).count) / 239500800.0;
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return work / std::pow(std::max(1, std::min(threads, cores)), 0.9);
+}
+
+std::unique_ptr<const DistanceTable> obtain_distance_table(const DistanceRequest& request,
+                                                           std::string* refusal) {
+  const char* program = request.program.c_str();
+  const TableNeed need = distance_table_need(request.size);
+  const TableRoom room = room_left(request.beside);
+  if (!need_fits(need, room)) {
+    const uint64_t left = std::min({room.memory, room.data, room.address});
+    *refusal = "not enough memory for " + table_name(request.size) + " (" + megabytes(need.data) +
+               "; " + megabytes(left) + " left to the process)";
+    return nullptr;
+  }
+  std::string dir = request.dir.empty() ? default_table_dir() : request.dir;
+  const bool keep = rank_layout(request.size).count >= request.keep_from;
+  if (keep && dir.empty()) {
+    std::fprintf(stderr,
+                 "%s: no folder to keep distance tables in (set HOME, XDG_CACHE_HOME or "
+                 "PUZZLES_TABLE_DIR); the table is built for this run only\n",
+                 program);
+  } else if (keep) {
+    if (const int error = make_folders(dir); error != 0) {
+      std::fprintf(stderr,
+                   "%s: cannot make the table folder %s: %s; the table is built for this run "
+                   "only\n",
+                   program, dir.c_str(), std::strerror(error));
+      dir.clear();
+    }
+  }
+  try {
+    auto table = std::make_unique<DistanceTable>();
+    if (!keep || dir.empty()) {
+      *table = build_with_report(request, dir, false);
+      return table;
+    }
+    const std::string path = dir + "/" + distance_file_name(request.size);
+    std::string why;
+    if (load_distance_file(path, request.size, table.get(), &why) == LoadOutcome::kLoaded)
+      return table;
+    const FolderLock lock(dir, "distance.lock", request.program, "a distance table",
+                          request.progress);
+    // Another process may have built it while this one waited.
+    const LoadOutcome outcome = load_distance_file(path, request.size, table.get(), &why);
+    if (outcome == LoadOutcome::kLoaded) return table;
+    if (outcome == LoadOutcome::kDamaged)
+      std::fprintf(stderr, "%s: distance table %s is damaged (%s); building it again\n", program,
+                   path.c_str(), why.c_str());
+    else if (outcome == LoadOutcome::kUnreadable)
+      std::fprintf(stderr, "%s: cannot read distance table %s: %s; building it again\n", program,
+                   path.c_str(), why.c_str());
+    *table = build_with_report(request, dir, true);
+    if (const int error = save_table_file(path, distance_file_kind(request.size), table->bytes());
+        error != 0)
+      std::fprintf(stderr, "%s: cannot keep distance table %s: %s; later runs build it again\n",
+                   program, path.c_str(), std::strerror(error));
+    return table;
+  } catch (const std::bad_alloc&) {
+    *refusal = "memory ran out while building " + table_name(request.size);
+    return nullptr;
+  }
+}

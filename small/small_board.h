@@ -1,0 +1,85 @@
+// A board of a small sliding puzzle (small/board_size.h) and its notation, moves and numeric
+// forms.
+//
+// Notation: R * C characters, row by row from the top: the tiles '1'-'9', 'A' (10) and 'B'
+// (11), and '-' for the blank; the goal is the tiles in order with the blank last ("12345678-"
+// for 3x3). Moves are named after the blank: U moves it up one row (the tile above slides
+// down), then D, L and R. Lowercase letters are not moves here (the readers of other people's
+// moves map them first).
+//
+// The numeric forms are R * C decimal numbers with 0 for the blank, in one of two frames:
+//   blank-last   the board read row by row as it stands: the goal is 1 2 ... N-1 0;
+//   blank-first  the board under a half turn (square k to square N-1-k) with tile t renamed
+//                N - t, so that the goal is 0 1 ... N-1, as published sets of the 15-puzzle
+//                write it. A half turn carries every move onto a move (U and D exchanged, L and
+//                R exchanged), so every distance is kept.
+//
+// Invariant of a SmallBoard made here: tile[0 .. squares-1] holds each of 0 .. squares-1 once
+// (0 the blank), the other entries 0.
+//
+// Nothing here fails; a text that is not a board is refused through the problem it has.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "small/board_size.h"
+
+struct SmallBoard {
+  BoardSize size;
+  std::array<uint8_t, kMaxSmallSquares> tile{};  // tile[square]: 0 the blank, else 1 .. N-1
+
+  friend bool operator==(const SmallBoard&, const SmallBoard&) = default;
+};
+
+enum class NumbersFrame { kBlankFirst, kBlankLast };
+
+// The blank's moves U, D, L, R, in the order the distance table's solutions try them.
+inline constexpr char kSmallMoveLetters[] = "UDLR";
+
+SmallBoard goal_board(BoardSize size);
+
+// The square of the blank.
+int blank_square(const SmallBoard& board);
+
+// The character of tile value t (0 the blank '-').
+char tile_letter(int t);
+
+// The board in the notation above.
+std::string board_text(const SmallBoard& board);
+
+// Reads `text` as a board of `size` into *board: "" when it is one, else why not (its length,
+// a character that is no tile of the size, a tile or the blank twice, the other parity).
+std::string read_board(const std::string& text, BoardSize size, SmallBoard* board);
+
+// Reads the R * C numbers of `numbers` in `frame` into *board, with the problem as read_board
+// gives it ("" when it is a board): a count other than R * C, a number out of range or given
+// twice, the other parity (naming the goal of the frame).
+std::string read_board_numbers(const std::vector<int>& numbers, BoardSize size, NumbersFrame frame,
+                               SmallBoard* board);
+
+// The numbers of `board` in `frame`, separated by single spaces.
+std::string board_numbers(const SmallBoard& board, NumbersFrame frame);
+
+// True when moves connect the board with the goal: the parity of the permutation of the
+// squares (the blank counted as tile N) is that of the blank's distance from its goal square.
+bool is_solvable(const SmallBoard& board);
+
+// Moves the blank by `letter` (U D L R). False, with the board unchanged, for a move that
+// takes the blank off the board or a letter that is no move.
+bool apply_move(SmallBoard* board, char letter);
+
+// The blank's moves seen in `frame` from ours, or back: blank-first exchanges U with D and L
+// with R (its own inverse), blank-last keeps them; any other letter is kept.
+std::string moves_in_frame(const std::string& moves, NumbersFrame frame);
+
+// `board` turned on its side onto size.transposed(): the square at row r, column c goes to row
+// c, column r, and each tile is renamed after its goal square's image, so that the goal goes
+// to the goal. A move of the blank becomes the move across the diagonal (U and L exchanged, D
+// and R exchanged), so the distance is kept.
+SmallBoard transpose(const SmallBoard& board);
+
+// The Manhattan distance: each tile's rows and columns from its goal square, summed.
+int manhattan_distance(const SmallBoard& board);
