@@ -12,6 +12,7 @@
 
 #include "cli/output_format.h"
 #include "cli/table_options.h"
+#include "small/board_size.h"
 
 // How --sample draws its boards (puzzles/exact_run.h): chosen by depth and count, from the streamed
 // breadth-first layer, or by rejection with the optimal solver.
@@ -30,6 +31,7 @@ struct PuzzlesOptions {
   OutputFormat format = OutputFormat::kRecords;  // --format F of --exact
   double max_hours = 1;                          // --max-hours H: longer samples are refused
   TableOptions tables;                           // --tables, --table-dir: the solver's bound
+  BoardSize size{4, 4};                          // --size RxC: 4x4, or a small size (small/)
 };
 
 // Parses the arguments of a --depth or an exact-layer run into *options. Returns -1 when the run
@@ -37,6 +39,7 @@ struct PuzzlesOptions {
 // --help (usage on standard output) or --version (1 when standard output could not be written),
 // 2 (kExitUsage) after a bad command line — an unknown option (with a suggestion when one is
 // close), a stray argument, a missing, malformed or out-of-range number, an option that needs
-// --exact without it, --exact with --depth — with one line naming what is wrong and "Try
+// --exact without it, --exact with --depth, a --size not served or with an option that only
+// 4x4 has — with one line naming what is wrong and "Try
 // 'puzzles --help'." on standard error. Reads and writes no file. Throws nothing.
 int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options);

@@ -108,7 +108,7 @@ double distance_build_seconds(BoardSize size, int threads) {
 }
 
 std::unique_ptr<const DistanceTable> obtain_distance_table(const DistanceRequest& request,
-                                                           std::string* refusal) {
+                                                           std::string* refusal, bool* up_front) {
   const char* program = request.program.c_str();
   const TableNeed need = distance_table_need(request.size);
   const TableRoom room = room_left(request.beside);
@@ -116,6 +116,7 @@ std::unique_ptr<const DistanceTable> obtain_distance_table(const DistanceRequest
     const uint64_t left = std::min({room.memory, room.data, room.address});
     *refusal = "not enough memory for " + table_name(request.size) + " (" + megabytes(need.data) +
                "; " + megabytes(left) + " left to the process)";
+    if (up_front != nullptr) *up_front = true;
     return nullptr;
   }
   std::string dir = request.dir.empty() ? default_table_dir() : request.dir;
@@ -163,6 +164,7 @@ std::unique_ptr<const DistanceTable> obtain_distance_table(const DistanceRequest
     return table;
   } catch (const std::bad_alloc&) {
     *refusal = "memory ran out while building " + table_name(request.size);
+    if (up_front != nullptr) *up_front = false;
     return nullptr;
   }
 }

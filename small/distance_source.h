@@ -57,7 +57,8 @@ TableNeed distance_table_need(BoardSize size);
 double distance_build_seconds(BoardSize size, int threads);
 
 // The table of request.size, or null with *refusal set to one line without the program's name:
-// "not enough memory for the 3x4 distance table (229 MB; 100 MB left to the process)", or
-// "memory ran out while building the 3x4 distance table".
+// "not enough memory for the 3x4 distance table (232 MB; 100 MB left to the process)", up front
+// (*up_front true), or "memory ran out while building the 3x4 distance table" (false).
 std::unique_ptr<const DistanceTable> obtain_distance_table(const DistanceRequest& request,
-                                                           std::string* refusal);
+                                                           std::string* refusal,
+                                                           bool* up_front = nullptr);

@@ -32,6 +32,7 @@
 #include "vask/optimal_report.h"
 #include "vask/record_lines.h"
 #include "vask/slow_solve_hint.h"
+#include "vask/small_run.h"
 #include "vask/vask_options.h"
 
 bool check_board(const char* where, const char* board) {
@@ -227,6 +228,7 @@ int run_with_options(const VaskOptions& options) {
   // Under an address-space or data limit the threads share one malloc arena, which must be
   // settled before any thread starts.
   share_arenas_under_address_limit();
+  if (!(options.size == BoardSize{4, 4})) return run_small_vask(options);
   if (options.build_tables) return build_tables(options);
   const std::vector<std::string>& args = options.positional;
   const int threads = options.threads > 0 ? options.threads : tbb::info::default_concurrency();

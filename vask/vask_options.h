@@ -4,6 +4,9 @@
 //   vask --optimal [-j N] [--format F] [-q] [--tables T] [--table-dir DIR] [BOARD [TAG] | FILE...]
 //   vask --check [-j N] [--format records|json] [-q] [--tables T] [--table-dir DIR] [FILE...]
 //   vask --build-tables [--tables T] [--table-dir DIR]
+//   vask --size RxC --optimal [--format F] [BOARD [TAG] | FILE...]   (small/: 2x2 up to 3x4)
+//   vask --size RxC --check [--format records|json] [FILE...]
+//   vask --size RxC --build-tables [--table-dir DIR]
 //   vask -h | --help        vask --version
 //
 // `--` ends the options, so that a board or file starting with '-' can follow it.
@@ -17,6 +20,7 @@
 
 #include "cli/output_format.h"
 #include "cli/table_options.h"
+#include "small/board_size.h"
 
 struct VaskOptions {
   bool help = false;
@@ -29,6 +33,7 @@ struct VaskOptions {
   bool build_tables = false;                     // --build-tables: make them ready, say where
   TableOptions tables;                           // --tables, --table-dir
   std::vector<std::string> positional;           // BOARD and TAG, or FILEs, as given
+  BoardSize size{4, 4};                          // --size RxC: 4x4, or a small size (small/)
 };
 
 // The usage text (the text of --help).
@@ -41,10 +46,14 @@ void print_version(std::FILE* out);
 // argument is always a board, never an option or a file.
 bool board_shaped(const char* arg);
 
+// The same for a board of `size` (R * C characters of its tiles and the blank).
+bool board_shaped(const char* arg, BoardSize size);
+
 // Reads argv into *options. On a bad command line (an unknown option, with a suggestion when
 // one is close; a missing or bad value; an option that needs --optimal or --check without
 // them; --check with --optimal or --build-tables, or with a --format other than records and
-// json) prints
+// json; a --size not served, or a small one with --tables or without --optimal, --check or
+// --build-tables) prints
 // "vask: " and the reason, then "Try 'vask --help'.", on stderr and returns false.
 // Does not judge the positional arguments, nor read $PUZZLES_TABLES (only a run that uses the
 // tables does: cli/table_options.h).

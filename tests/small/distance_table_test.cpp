@@ -14,10 +14,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "plain_bfs.h"
 #include "small/board_rank.h"
 #include "small/distance_source.h"
 #include "small/shortest_path.h"
+#include "support/plain_bfs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "plain_bfs.h"
+#include "support/plain_bfs.h"
 
 #include <map>
 #include <utility>
