@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "batch/batch_file.h"
-#include "batch/replace_file.h"
 #include "cli/thread_limits.h"
 #include "cli/thread_team.h"
 #include "engine/exit_status.h"
+#include "puzzles/output_sink.h"
 #include "small/distance_source.h"
 #include "small/layer_boards.h"
 
@@ -74,47 +74,24 @@ uint64_t line_bytes(BoardSize size, int distance, OutputFormat format) {
   return 0;
 }
 
-// Standard output, or a file replaced whole (batch/replace_file.h).
+// The boards go to `sink`; a failed write throws OutputError.
 class Output {
  public:
-  explicit Output(const std::string& path) : to_stdout_(path == "-") {}
-  ~Output() { abort(); }
-
-  int open(const std::string& path, const char* wait_notice) {
-    return to_stdout_ ? 0
-                      : replace_file_open(&file_, path.c_str(),
-                                          ReplaceOpenOptions{true, true, wait_notice});
-  }
-  bool in_place() const { return to_stdout_ || file_.in_place; }
-  bool room(uint64_t* free_bytes) const {
-    return !to_stdout_ && replace_file_room(&file_, free_bytes);
-  }
+  explicit Output(OutputSink* sink) : sink_(sink) {}
   void put(const std::string& text) {
-    const int error = to_stdout_ ? write_fully(STDOUT_FILENO, text.data(), text.size())
-                                 : replace_file_write(&file_, text.data(), text.size());
-    if (error != 0) throw OutputError{error};
-  }
-  int commit() {
-    if (to_stdout_ || done_) return 0;
-    done_ = true;
-    return replace_file_commit(&file_);
-  }
-  void abort() {
-    if (!to_stdout_ && !done_) replace_file_abort(&file_);
-    done_ = true;
+    if (const int error = sink_->put(text.data(), text.size()); error != 0)
+      throw OutputError{error};
   }
 
  private:
-  bool to_stdout_;
-  bool done_ = false;
-  ReplaceFile file_{};
+  OutputSink* sink_;
 };
 
 // Writes the boards of `indices` (all of them) in order, formatted in parallel chunks.
 void write_indices(const DistanceTable& table, const PuzzlesOptions& options,
                    const std::vector<uint32_t>& indices, Output* output) {
   constexpr size_t kChunk = 1 << 14;
-  constexpr size_t kChunksAtOnce = 256;
+  constexpr size_t kChunksAtOnce = 32;  // about 30 MB of text at most
   for (size_t at = 0; at < indices.size(); at += kChunk * kChunksAtOnce) {
     const size_t end = std::min(indices.size(), at + kChunk * kChunksAtOnce);
     std::vector<std::string> texts((end - at + kChunk - 1) / kChunk);
@@ -131,7 +108,7 @@ void write_indices(const DistanceTable& table, const PuzzlesOptions& options,
 // Writes the whole layer, in slabs of the table found and formatted in parallel.
 void write_layer(const DistanceTable& table, const PuzzlesOptions& options, Output* output) {
   constexpr uint64_t kSlab = uint64_t{1} << 16;
-  constexpr uint64_t kSlabsAtOnce = 512;
+  constexpr uint64_t kSlabsAtOnce = 64;  // at most 4 M cells, about 30 MB of text
   const uint64_t count = table.layout.count;
   for (uint64_t at = 0; at < count; at += kSlab * kSlabsAtOnce) {
     const uint64_t slabs = std::min(kSlabsAtOnce, (count - at + kSlab - 1) / kSlab);
@@ -164,6 +141,9 @@ int run_small_exact(const PuzzlesOptions& options) {
                                   "", false);
   try {
     ThreadTeam team(threads_within_limits(wanted, distance_table_need(options.size).data));
+    if (team.size() < team.wanted() && !options.quiet)
+      std::fprintf(stderr, "puzzles: %d of %d threads could be started (%s); going on with %d\n",
+                   team.size(), team.wanted(), std::strerror(team.start_error()), team.size());
     std::unique_ptr<const DistanceTable> table;
     std::string refusal;
     bool up_front = false;
@@ -198,7 +178,8 @@ int run_small_exact(const PuzzlesOptions& options) {
       seed = (static_cast<uint64_t>(device()) << 32) ^ device();
       std::fprintf(stderr, "puzzles: --seed %llu\n", static_cast<unsigned long long>(seed));
     }
-    Output output(options.output);
+    OutputSink output(options.output);
+    Output writer(&output);
     const std::string wait_notice = "puzzles: waiting for a reader of " + options.output + "\n";
     if (const int error = output.open(options.output, progress ? wait_notice.c_str() : nullptr);
         error != 0) {
@@ -223,9 +204,9 @@ int run_small_exact(const PuzzlesOptions& options) {
       team.run([&] {
         if (options.sample > 0) {
           write_indices(*table, options, sample_layer(*table, options.exact, options.sample, seed),
-                        &output);
+                        &writer);
         } else {
-          write_layer(*table, options, &output);
+          write_layer(*table, options, &writer);
         }
       });
     } catch (const OutputError& e) {

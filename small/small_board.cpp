@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "batch/board_numbers.h"
+
 namespace {
 
 // The value of a board character, -1 for one that is no tile or blank.
@@ -183,27 +185,7 @@ bool apply_move(SmallBoard* board, char letter) {
 }
 
 std::string moves_in_frame(const std::string& moves, NumbersFrame frame) {
-  if (frame == NumbersFrame::kBlankLast) return moves;
-  std::string turned = moves;
-  for (char& c : turned) {
-    switch (c) {
-      case 'U':
-        c = 'D';
-        break;
-      case 'D':
-        c = 'U';
-        break;
-      case 'L':
-        c = 'R';
-        break;
-      case 'R':
-        c = 'L';
-        break;
-      default:
-        break;
-    }
-  }
-  return turned;
+  return frame == NumbersFrame::kBlankLast ? moves : moves_in_numbers_frame(moves);
 }
 
 SmallBoard transpose(const SmallBoard& board) {

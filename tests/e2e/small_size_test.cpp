@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,6 +15,7 @@
 #include "support/json_lines.h"
 #include "support/plain_bfs.h"
 #include "support/program_run.h"
+#include "support/published_counts.h"
 
 namespace {
 
@@ -27,22 +27,6 @@ ProgramRun puzzles(const std::vector<std::string>& args, const std::string& dir 
 
 ProgramRun vask(const std::vector<std::string>& args, const std::string& input = "") {
   return run_program(VASK_BIN, args, input, RunOptions{"", 0});
-}
-
-std::vector<uint64_t> published_counts(const std::string& name) {
-  std::ifstream in(std::string(PUZZLES_TEST_DATA_DIR) + "/" + name);
-  std::vector<uint64_t> counts;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    size_t distance = 0;
-    uint64_t count = 0;
-    fields >> distance >> count;
-    if (counts.size() <= distance) counts.resize(distance + 1);
-    counts[distance] = count;
-  }
-  return counts;
 }
 
 std::vector<std::string> fields_of(const std::string& line) {
@@ -134,8 +118,7 @@ TEST(SmallSize, EveryThreeByThreeLayerIsThePlainSearchs) {
 TEST(SmallSize, RecordsAreThoseOfPuzzlesDatAndJsonReadsBack) {
   const std::string dir = new_temp_dir();
   ASSERT_EQ(puzzles({"--size", "2x3", "--exact", "21"}, dir).status, 0);
-  std::ifstream in(dir + "/Puzzles.dat", std::ios::binary);
-  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string content = file_content(dir + "/Puzzles.dat");
   const std::vector<std::string> records = batch_records(content);
   ASSERT_EQ(records.size(), plain_distances(2, 3).layers[21]);
   EXPECT_EQ(content.substr(0, 2), "\r\n");
@@ -396,9 +379,8 @@ TEST(SmallSize, FourByFourIsTheDefault) {
   const ProgramRun sized = puzzles({"--size", "4x4", "--exact", "9", "-q"}, b);
   ASSERT_EQ(plain.status, 0);
   ASSERT_EQ(sized.status, 0);
-  std::ifstream fa(a + "/Puzzles.dat", std::ios::binary), fb(b + "/Puzzles.dat", std::ios::binary);
-  const std::string ca((std::istreambuf_iterator<char>(fa)), std::istreambuf_iterator<char>());
-  const std::string cb((std::istreambuf_iterator<char>(fb)), std::istreambuf_iterator<char>());
+  const std::string ca = file_content(a + "/Puzzles.dat");
+  const std::string cb = file_content(b + "/Puzzles.dat");
   EXPECT_FALSE(ca.empty());
   EXPECT_EQ(ca, cb);
   EXPECT_EQ(vask({"--size", "4x4", "--optimal", "9523ED74-1B8A6FC"}).out,

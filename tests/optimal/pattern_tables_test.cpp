@@ -362,22 +362,17 @@ struct Damage {
   void (*apply)(const std::string& path, const std::string& dir);
 };
 
-void patch(const std::string& path, long offset, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "r+b");
-  ASSERT_NE(f, nullptr);
-  std::fseek(f, offset, SEEK_SET);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
 const Damage kDamages[] = {
-    {"CellFlipped", [](const std::string& p, const std::string&) { patch(p, 64 + 4000, "\x5a"); }},
+    {"CellFlipped", [](const std::string& p,
+                       const std::string&) { ASSERT_TRUE(patch_file(p, 64 + 4000, "\x5a")); }},
     {"Truncated",
      [](const std::string& p, const std::string&) { ASSERT_EQ(truncate(p.c_str(), 64 + 99), 0); }},
     {"Empty",
      [](const std::string& p, const std::string&) { ASSERT_EQ(truncate(p.c_str(), 0), 0); }},
     {"OtherVersion",
-     [](const std::string& p, const std::string&) { patch(p, 8, std::string("\x07\0\0\0", 4)); }},
+     [](const std::string& p, const std::string&) {
+       ASSERT_TRUE(patch_file(p, 8, std::string("\x07\0\0\0", 4)));
+     }},
     // Another format version whose header is otherwise sound, its checksum made anew.
     {"OtherVersionWithItsHeaderChecksum",
      [](const std::string& p, const std::string&) {
@@ -386,7 +381,7 @@ const Damage kDamages[] = {
        std::memcpy(header.data() + 8, &version, sizeof version);
        const uint64_t sum = table_checksum(reinterpret_cast<const uint8_t*>(header.data()), 48);
        std::memcpy(header.data() + 48, &sum, sizeof sum);
-       patch(p, 0, header);
+       ASSERT_TRUE(patch_file(p, 0, header));
      }},
     // Names that are no file: read without waiting (a FIFO without a writer would hold a
     // blocking open for ever), reported as damage, and replaced by the rebuilt file, never

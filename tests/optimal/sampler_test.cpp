@@ -9,16 +9,9 @@
 
 #include "optimal/ida_star.h"
 #include "optimal/reference_bfs.h"
+#include "support/chi_square.h"
 
 namespace {
-
-// Pearson's statistic of observed counts against equal expected counts.
-double chi_square(const std::vector<double>& counts, double expected) {
-  double sum = 0;
-  for (const double c : counts)
-    sum += (c - expected) * (c - expected) / expected;
-  return sum;
-}
 
 TEST(Candidates, SolvableRepeatableAndEvenlySpread) {
   // Where the blank and where tiles 1 and 2 stand (the two the parity fix exchanges): each of

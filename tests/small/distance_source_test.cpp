@@ -34,14 +34,6 @@ std::unique_ptr<const DistanceTable> obtain(const DistanceRequest& request, std:
   return table;
 }
 
-void patch(const std::string& path, long offset, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "r+b");
-  ASSERT_NE(f, nullptr);
-  std::fseek(f, offset, SEEK_SET);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
 // Rewrites the cells of the file at `path` with `cells` and a checksum that matches them, so
 // that only the content can tell the damage.
 void rewrite_cells(const std::string& path, BoardSize size, std::string cells) {
@@ -55,11 +47,14 @@ struct Damage {
 };
 
 const Damage kDamages[] = {
-    {"CellFlipped", [](const std::string& p, const std::string&) { patch(p, 64 + 4000, "\x5a"); }},
+    {"CellFlipped", [](const std::string& p,
+                       const std::string&) { ASSERT_TRUE(patch_file(p, 64 + 4000, "\x5a")); }},
     {"Truncated",
      [](const std::string& p, const std::string&) { ASSERT_EQ(truncate(p.c_str(), 64 + 99), 0); }},
     {"OtherVersion",
-     [](const std::string& p, const std::string&) { patch(p, 8, std::string("\x07\0\0\0", 4)); }},
+     [](const std::string& p, const std::string&) {
+       ASSERT_TRUE(patch_file(p, 8, std::string("\x07\0\0\0", 4)));
+     }},
     {"Fifo",
      [](const std::string& p, const std::string&) {
        ASSERT_EQ(std::remove(p.c_str()), 0);

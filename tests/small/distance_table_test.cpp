@@ -8,8 +8,6 @@
 #include <tbb/task_arena.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -18,25 +16,9 @@
 #include "small/distance_source.h"
 #include "small/shortest_path.h"
 #include "support/plain_bfs.h"
+#include "support/published_counts.h"
 
 namespace {
-
-// The "DISTANCE COUNT" lines of a committed published table.
-std::vector<uint64_t> published_counts(const std::string& name) {
-  std::ifstream in(std::string(PUZZLES_TEST_DATA_DIR) + "/" + name);
-  std::vector<uint64_t> counts;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    size_t distance = 0;
-    uint64_t count = 0;
-    fields >> distance >> count;
-    if (counts.size() <= distance) counts.resize(distance + 1);
-    counts[distance] = count;
-  }
-  return counts;
-}
 
 SmallBoard board_of(const std::string& text, BoardSize size) {
   SmallBoard board;

@@ -10,6 +10,9 @@
 // in it too, so that they go with it.
 std::string new_temp_dir();
 
+// Writes `bytes` over a file's content at `offset`; false when it cannot be opened or written.
+bool patch_file(const std::string& path, long offset, const std::string& bytes);
+
 // The whole content of a file ("" when it cannot be read).
 std::string file_content(const std::string& path);
 
