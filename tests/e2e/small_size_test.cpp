@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -344,6 +345,34 @@ TEST(SmallSize, OptimalNumbersAreShortestWhenChecked) {
   EXPECT_EQ(lines_of(checked.out).back(), "Solutions: " + std::to_string(n) + " read, " +
                                               std::to_string(n) +
                                               " shortest, 0 longer, 0 not solving, 0 illegal");
+}
+
+// The 3x4 table takes about 232 MB: under a data limit of 128 MB both programs refuse before
+// reading or building anything, naming the table and what is left; under 400 MB the same run
+// completes.
+TEST(SmallSize, TableThatCannotFitIsRefusedUpFront) {
+#ifdef PUZZLES_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own memory does not fit under a small data limit";
+#endif
+  const std::string dir = new_temp_dir();
+  const std::vector<std::string> args = {"--size", "4x3", "--exact", "5", "-j", "2"};
+  const ProgramRun run = run_program(PUZZLES_BIN, args, "", RunOptions{dir, 128 << 20});
+  EXPECT_EQ(run.status, 6);
+  EXPECT_TRUE(
+      std::regex_match(run.err, std::regex("puzzles: not enough memory for the 3x4 "
+                                           "distance table \\(2[0-9][0-9] MB; [0-9]+ MB "
+                                           "left to the process\\); nothing was written\n")))
+      << run.err;
+  EXPECT_EQ(file_content(dir + "/Puzzles.dat"), "");
+  const ProgramRun solve = run_program(VASK_BIN, {"--size", "4x3", "--optimal", "123456789AB-"}, "",
+                                       RunOptions{dir, 128 << 20});
+  EXPECT_EQ(solve.status, 3);
+  EXPECT_NE(solve.err.find("vask: not enough memory for the 3x4 distance table ("),
+            std::string::npos)
+      << solve.err;
+  const ProgramRun fits = run_program(PUZZLES_BIN, args, "", RunOptions{dir, 400 << 20});
+  EXPECT_EQ(fits.status, 0) << fits.err;
+  EXPECT_EQ(batch_records(file_content(dir + "/Puzzles.dat")).size(), 37u);
 }
 
 struct Refused {
