@@ -50,6 +50,7 @@ bench: deps
 	$(BENCH_BUILD)/bench_search
 	$(BENCH_BUILD)/bench_optimal
 	$(BENCH_BUILD)/bench_layers
+	$(BENCH_BUILD)/bench_small
 
 format: DEPS = format
 format: deps

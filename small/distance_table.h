@@ -3,8 +3,8 @@
 // A table serves a canonical size (no more rows than columns, small/board_size.h) and its
 // transpose: a board of the transpose is looked up as its image (transpose in
 // small/small_board.h), which has the same distance. Cell i holds the distance of the board of
-// index i (small/board_rank.h), one byte each; the distances of every size served are at most
-// 53, so no cell is ever kUnseen once the table is built.
+// index i (small/board_rank.h), one byte each; the largest distance of any size served is 80
+// (2x6), so every board's fits and no cell is kUnseen once the table is built.
 //
 // Invariants of a DistanceTable: cells hold layout.count bytes (in whole 64-bit words, the bytes
 // past count kUnseen); layers[d] is the number of cells holding d, for d = 0 .. diameter,

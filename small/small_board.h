@@ -4,8 +4,7 @@
 // Notation: R * C characters, row by row from the top: the tiles '1'-'9', 'A' (10) and 'B'
 // (11), and '-' for the blank; the goal is the tiles in order with the blank last ("12345678-"
 // for 3x3). Moves are named after the blank: U moves it up one row (the tile above slides
-// down), then D, L and R. Lowercase letters are not moves here (the readers of other people's
-// moves map them first).
+// down), then D, L and R, in capitals.
 //
 // The numeric forms are R * C decimal numbers with 0 for the blank, in one of two frames:
 //   blank-last   the board read row by row as it stands: the goal is 1 2 ... N-1 0;

@@ -8,11 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "support/files.h"
+#include "tables/table_folder.h"
 
 namespace {
 
@@ -153,3 +157,33 @@ TEST(DistanceSource, RefusedUpFrontWhenTheCellsCannotFit) {
 }
 
 }  // namespace
+
+// While another holds the folder's lock (here a lock of the test's own, as a process building
+// the table would hold it), a request waits, saying so, and goes on once it is let go.
+TEST(DistanceSource, WaitsForTheFoldersLock) {
+  const std::string dir = new_temp_dir();
+  std::atomic<bool> done{false};
+  std::unique_ptr<const DistanceTable> table;
+  std::string err;
+  {
+    auto lock = std::make_unique<FolderLock>(dir, "distance.lock", "test", "a table", false);
+    testing::internal::CaptureStderr();
+    std::thread waiting([&] {
+      DistanceRequest request = request_in(dir);
+      request.progress = true;
+      std::string refusal;
+      table = obtain_distance_table(request, &refusal);
+      done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done.load());
+    lock.reset();
+    waiting.join();
+    err = testing::internal::GetCapturedStderr();
+  }
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->diameter(), 31);
+  EXPECT_NE(err.find("test: waiting for another process building a distance table in " + dir),
+            std::string::npos)
+      << err;
+}
