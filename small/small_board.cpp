@@ -19,14 +19,12 @@ std::string frame_goal(BoardSize size, NumbersFrame frame) {
   return board_numbers(goal_board(size), frame);
 }
 
-// Every value 0 .. N-1 once in `board`: "" or the problem, `name` naming a value as the
-// message quotes it.
-std::string repeated_value(const SmallBoard& board, bool numbers) {
+// Every value 0 .. N-1 once in `board`: "" or the problem, naming the tile or the blank.
+std::string repeated_value(const SmallBoard& board) {
   bool seen[kMaxSmallSquares] = {};
   for (int s = 0; s < board.size.squares(); ++s) {
     const int t = board.tile[static_cast<size_t>(s)];
     if (seen[t]) {
-      if (numbers) return "the number " + std::to_string(t) + " appears twice";
       return t == 0 ? std::string("the blank appears twice")
                     : std::string("the tile ") + tile_letter(t) + " appears twice";
     }
@@ -73,7 +71,7 @@ std::string read_board(const std::string& text, BoardSize size, SmallBoard* boar
              " and the blank '-' may appear";
     read.tile[static_cast<size_t>(s)] = static_cast<uint8_t>(t);
   }
-  if (std::string twice = repeated_value(read, false); !twice.empty()) return twice;
+  if (std::string twice = repeated_value(read); !twice.empty()) return twice;
   if (!is_solvable(read))
     return "no chain of moves connects it with the goal " + board_text(goal_board(size)) +
            " (the other parity)";
@@ -98,7 +96,11 @@ std::string read_board_numbers(const std::vector<int>& numbers, BoardSize size, 
     read.tile[static_cast<size_t>(first ? n - 1 - k : k)] = first ? turned : as_is;
     other.tile[static_cast<size_t>(first ? k : n - 1 - k)] = first ? as_is : turned;
   }
-  if (std::string twice = repeated_value(read, true); !twice.empty()) return twice;
+  bool seen[kMaxSmallSquares] = {};
+  for (const int v : numbers) {  // in range, checked above
+    if (seen[v]) return "the number " + std::to_string(v) + " appears twice";
+    seen[v] = true;
+  }
   if (!is_solvable(read)) {
     const NumbersFrame flip =
         frame == NumbersFrame::kBlankFirst ? NumbersFrame::kBlankLast : NumbersFrame::kBlankFirst;

@@ -126,8 +126,10 @@ TEST(SmallBoard, NumbersRefusalsNameTheGoalAndTheOtherFrame) {
             "a 2x2 board has exactly 4 numbers");
   EXPECT_EQ(read_board_numbers({1, 2, 3, 4}, {2, 2}, NumbersFrame::kBlankLast, &board),
             "the number 4 is not one of 0-3");
-  EXPECT_EQ(read_board_numbers({1, 1, 3, 0}, {2, 2}, NumbersFrame::kBlankLast, &board),
-            "the number 1 appears twice");
+  // The number given twice is named as written, in either frame (blank-first renames the tile).
+  for (const NumbersFrame frame : {NumbersFrame::kBlankLast, NumbersFrame::kBlankFirst})
+    EXPECT_EQ(read_board_numbers({1, 1, 3, 0}, {2, 2}, frame, &board),
+              "the number 1 appears twice");
 }
 
 TEST(SmallBoard, MovesOffTheBoardAreRefusedAndLeaveItAsItWas) {
