@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "progress/status_line.h"
+
 OutputSink::OutputSink(const std::string& path) : to_stdout_(path == "-") {
   file_.fd = -1;
   file_.borrowed = false;
@@ -14,9 +16,11 @@ OutputSink::~OutputSink() {
 }
 
 int OutputSink::open(const std::string& path, const char* wait_notice) {
-  return to_stdout_
-             ? 0
-             : replace_file_open(&file_, path.c_str(), ReplaceOpenOptions{true, true, wait_notice});
+  const int error = to_stdout_ ? 0
+                               : replace_file_open(&file_, path.c_str(),
+                                                   ReplaceOpenOptions{true, true, wait_notice});
+  on_terminal_ = error == 0 && isatty(to_stdout_ ? STDOUT_FILENO : file_.fd) == 1;
+  return error;
 }
 
 bool OutputSink::in_place() const {
@@ -28,6 +32,7 @@ bool OutputSink::room(uint64_t* free_bytes) const {
 }
 
 int OutputSink::put(const char* data, size_t size) {
+  const StatusLineHold hold(on_terminal_);
   return to_stdout_ ? write_fully(STDOUT_FILENO, data, size)
                     : replace_file_write(&file_, data, size);
 }

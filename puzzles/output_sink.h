@@ -1,7 +1,8 @@
 // Where the boards of an exact-layer run go (puzzles/exact_run.h, puzzles/small_exact_run.h):
 // standard output for "-", else the path, replaced whole or not at all (batch/replace_file.h),
 // or written through the descriptor it names (/dev/stdout, /dev/fd/N, the file open as standard
-// output), a FIFO's reader waited for.
+// output), a FIFO's reader waited for. Bytes bound for a terminal are written with the status
+// line out of their way (progress/status_line.h).
 //
 // Nothing here fails but as each function's status says.
 #pragma once
@@ -41,6 +42,7 @@ class OutputSink {
 
  private:
   bool to_stdout_;
+  bool on_terminal_ = false;  // the bytes go to a terminal
   bool done_ = false;
   ReplaceFile file_{};
 };

@@ -34,6 +34,10 @@ struct PuzzlesOptions {
   BoardSize size{4, 4};                          // --size RxC: 4x4, or a small size (small/)
 };
 
+// The line that refuses a --sample of `count` (as typed) larger than layer `depth` holds:
+// "--sample 11 is more than the 10 boards of layer 3".
+std::string sample_too_large_line(const std::string& count, int depth);
+
 // Parses the arguments of a --depth or an exact-layer run into *options. Returns -1 when the run
 // should go ahead. Otherwise it has printed what was asked and returns the exit status: 0 after
 // --help (usage on standard output) or --version (1 when standard output could not be written),

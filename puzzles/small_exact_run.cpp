@@ -140,7 +140,8 @@ int run_small_exact(const PuzzlesOptions& options) {
                                       std::to_string(options.exact) + " of " + size + ": ",
                                   "", false);
   try {
-    ThreadTeam team(threads_within_limits(wanted, distance_table_need(options.size).data));
+    const MemoryBudget budget = MemoryBudget::of_this_process();
+    ThreadTeam team(distance_run_threads(budget, options.size, wanted));
     if (team.size() < team.wanted() && !options.quiet)
       std::fprintf(stderr, "puzzles: %d of %d threads could be started (%s); going on with %d\n",
                    team.size(), team.wanted(), std::strerror(team.start_error()), team.size());
@@ -152,6 +153,8 @@ int run_small_exact(const PuzzlesOptions& options) {
     request.dir = options.tables.dir;
     request.progress = progress;
     request.program = "puzzles";
+    request.budget = &budget;
+    request.beside = distance_run_beside(team.size());
     team.run([&] { table = obtain_distance_table(request, &refusal, &up_front); });
     if (table == nullptr) {
       std::fprintf(stderr, "puzzles: %s; nothing was written\n", refusal.c_str());

@@ -20,10 +20,12 @@
 #include <string>
 #include <unordered_set>
 
+#include "budget/figures.h"
 #include "engine/layer_counts.h"
 #include "engine/mix64.h"
 #include "optimal/distance_test.h"
 #include "optimal/ida_star.h"
+#include "progress/status_line.h"
 
 namespace {
 
@@ -48,59 +50,21 @@ class CandidateStream {
   uint64_t state_;
 };
 
-// Measured cost of one candidate, one thread, in microseconds, by depth: wall time over
-// candidates tried of single-thread sampler runs (seed 1; 3 boards at 25, 20 at 30, 50 at 35,
-// 100 at 40, 50 at 45, 20 at 50, 8 at 55) on the AMD EPYC of the README, RelWithDebInfo build.
-// Below 30 the draw and the lower bound dominate; from 40 on, the IDA* passes.
-struct CostPoint {
-  int depth;
-  double micros;
-};
-constexpr CostPoint kCost[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 4.8}, {40, 94}, {45, 1410}, {50, 19100}, {55, 75300},
-};
-
-// The same with the 7-8 pattern tables (seed 1, one thread; 20 boards at 35, 50 at 40 to 50),
-// same machine and build. Up to 30 the draw and the bound dominate as above, so the figures
-// there are the same. Past the median the test of a candidate starts with a bounded-cost search
-// (optimal/distance_test.h): the figures from 55 on are those of the test before it (one
-// thread, 30 boards at 55 and 60, 20 at 65; 200 boards at 70 and 20 at 72 on 15 threads, as
-// thread time) times the ratio of the two tests' thread time, measured side by side on the
-// same candidates (seed 5; 6 000 at 55 and 60, 20 000 at 65, 68 and 74, 40 000 at 70 and 72;
-// 0.90 at 55, 0.47 at 60, 0.17 at 65, 0.075 at 68, 0.053 at 70, 0.043 at 72, 0.039 at 74).
-constexpr CostPoint kTableCost[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.73}, {40, 3.9}, {45, 41}, {50, 269},
-    {55, 438},  {60, 535},  {65, 223},  {68, 108},  {70, 80},  {72, 59}, {74, 59},
-};
-
-// The same with the 6-6-3 and the 5-5-5 tables: the figures above times the ratio of the costs
-// measured side by side (one thread each, at once, seed 1; 6-6-3 against 7-8: 1.5 at 35, 4.3 at
-// 40, 6-8 at 45, 7-17 at 50, 16 at 55, 20 at 60; 5-5-5 about 2.2 times 6-6-3 from 45 on, 4.4 at
-// 40, as much as the plain bound there). Past 60 the ratio to 7-8 is taken from whole solves of
-// boards 65 and 70 moves away (30 to 50, 16 to 32).
-constexpr CostPoint k663Cost[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50},  {35, 1.8},   {40, 17},    {45, 290},
-    {50, 2700}, {55, 7800}, {60, 23000}, {65, 40000}, {70, 88000},
-};
-constexpr CostPoint k555Cost[] = {
-    {20, 0.30}, {25, 0.31},  {30, 0.50},  {35, 3.8},   {40, 75},     {45, 600},
-    {50, 6200}, {55, 17000}, {60, 50000}, {65, 90000}, {70, 200000},
-};
-
 // The cost of a candidate at `depth` under the bound of strength `strength`
-// (bounds/bound_choice.h), interpolated in the logarithm between measured depths and extended
+// (tables/table_fit.h), interpolated in the logarithm between measured depths and extended
 // along the last measured slope beyond them.
 double candidate_micros_under(int depth, int strength) {
-  const std::span<const CostPoint> costs[kBounds] = {kCost, k555Cost, k663Cost, kTableCost};
-  const std::span<const CostPoint> table = costs[strength];
-  const CostPoint* cost = table.data();
+  const std::span<const CandidateCost> costs[kBounds] = {kCandidateCostPlain, kCandidateCost555,
+                                                         kCandidateCost663, kCandidateCost78};
+  const std::span<const CandidateCost> table = costs[strength];
+  const CandidateCost* cost = table.data();
   const int n = static_cast<int>(table.size());
   if (depth <= cost[0].depth) return cost[0].micros;
   int i = 1;
   while (i < n - 1 && cost[i].depth < depth)
     ++i;
-  const CostPoint a = cost[i - 1];
-  const CostPoint b = cost[i];
+  const CandidateCost a = cost[i - 1];
+  const CandidateCost b = cost[i];
   const double slope = std::log(b.micros / a.micros) / (b.depth - a.depth);
   return a.micros * std::exp(slope * (depth - a.depth));
 }
@@ -155,19 +119,18 @@ class Progress {
     const int64_t now = elapsed_ms();
     int64_t last = last_ms_.load(std::memory_order_relaxed);
     if (now - last < 500 || !last_ms_.compare_exchange_strong(last, now)) return;
-    report(accepted, tried, now, false);
+    status_line_draw(text(accepted, tried, now, false));
   }
   void finish(uint64_t accepted, uint64_t tried) {
     if (!on_) return;
-    report(accepted, tried, elapsed_ms(), true);
-    std::fputc('\n', stderr);
+    status_line_end(text(accepted, tried, elapsed_ms(), true));
   }
 
  private:
   int64_t elapsed_ms() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
   }
-  void report(uint64_t accepted, uint64_t tried, int64_t ms, bool final) {
+  std::string text(uint64_t accepted, uint64_t tried, int64_t ms, bool final) const {
     const double seconds = static_cast<double>(ms) / 1000;
     const double rate = seconds > 0 ? static_cast<double>(tried) / seconds : 0;
     const uint64_t shown = std::min(accepted, wanted_);
@@ -180,9 +143,12 @@ class Progress {
                             " left"
                       : "";
     }
-    std::fprintf(stderr, "\rsample: %llu of %llu boards, %llu candidates, %.0f candidates/s, %s   ",
-                 static_cast<unsigned long long>(shown), static_cast<unsigned long long>(wanted_),
-                 static_cast<unsigned long long>(tried), rate, time.c_str());
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "sample: %llu of %llu boards, %llu candidates, %.0f candidates/s",
+                  static_cast<unsigned long long>(shown), static_cast<unsigned long long>(wanted_),
+                  static_cast<unsigned long long>(tried), rate);
+    return time.empty() ? std::string(line) : line + (", " + time);
   }
 
   const bool on_;
@@ -347,6 +313,25 @@ PackedBoard candidate_board(uint64_t seed, uint64_t number) {
   return board;
 }
 
+uint64_t sample_round_size(uint64_t missing, double share, int threads) {
+  const double wanted =
+      static_cast<double>(missing) * kRoundMargin / share + kRoundPerThread * threads;
+  return static_cast<uint64_t>(std::clamp(wanted, kRoundMin, kRoundMax));
+}
+
+int threads_that_test(int depth, uint64_t count, int threads) {
+  const SampleOptions o{depth, count, 0, threads, false};
+  if (request_problem(o) != nullptr) return std::max(1, threads);
+  const uint64_t layer = boards_at_distance(depth);
+  const double candidates = accepted_needed(count, layer) * static_cast<double>(kSolvableBoards) /
+                            static_cast<double>(layer);
+  const double share = static_cast<double>(layer) / static_cast<double>(kSolvableBoards);
+  const double first_round =
+      std::ceil(static_cast<double>(sample_round_size(count, share, threads)) / kSampleChunk);
+  const double chunks = std::max(first_round, 2 * std::ceil(candidates / kSampleChunk));
+  return static_cast<int>(std::min(static_cast<double>(threads), std::max(1.0, chunks)));
+}
+
 uint64_t sample_search_bytes(int depth) {
   return DistanceTest::memory_bytes(depth);
 }
@@ -378,10 +363,10 @@ std::optional<std::string> sample_refusal(const SampleOptions& options, double m
       estimate_sample_seconds(options.depth, options.count, options.threads, with_tables);
   if (max_seconds == 0 || seconds <= max_seconds) return std::nullopt;
   char text[160];
-  std::snprintf(text, sizeof text,
-                "%llu boards at distance %d would take about %.3g hours on %d threads",
-                static_cast<unsigned long long>(options.count), options.depth, seconds / 3600,
-                options.threads);
+  std::snprintf(text, sizeof text, "%llu %s at distance %d would take about %.3g hours on %d %s",
+                static_cast<unsigned long long>(options.count),
+                options.count == 1 ? "board" : "boards", options.depth, seconds / 3600,
+                options.threads, options.threads == 1 ? "thread" : "threads");
   return std::string(text);
 }
 
@@ -413,8 +398,7 @@ SampleResult sample_at_distance(const SampleOptions& options) {
                                                      static_cast<double>(result.candidates)
                                                : prior;
     const uint64_t missing = options.count - result.boards.size();
-    const double wanted = static_cast<double>(missing) * 1.1 / share + 64.0 * options.threads;
-    const uint64_t round = static_cast<uint64_t>(std::clamp(wanted, 1024.0, 4194304.0));
+    const uint64_t round = sample_round_size(missing, share, options.threads);
     found.assign(round, 0);  // 0 is no board: it has sixteen blanks
     const uint64_t used = run_round(options, first, missing, &found, &collected, &tests, &progress,
                                     &tried, &accepted, &*arena);

@@ -8,19 +8,17 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <thread>
 
+#include "budget/byte_text.h"
+#include "budget/figures.h"
 #include "tables/build_report.h"
+#include "tables/huge_pages.h"
 #include "tables/pattern_source.h"
 #include "tables/table_folder.h"
 
 namespace {
-
-std::string megabytes(uint64_t bytes) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.0f MB", static_cast<double>(bytes) / (1 << 20));
-  return text;
-}
 
 BoardSize canonical_of(BoardSize size) {
   return size.canonical() ? size : size.transposed();
@@ -61,7 +59,7 @@ DistanceTable build_with_report(const DistanceRequest& request, const std::strin
     std::fprintf(stderr, "%s: building %s (about %.0f s and %s on %d thread%s)%s%s\n",
                  request.program.c_str(), table_name(request.size).c_str(),
                  distance_build_seconds(request.size, threads),
-                 megabytes(distance_table_need(request.size).memory).c_str(), threads,
+                 byte_text(distance_table_footprint(request.size).resident).c_str(), threads,
                  threads == 1 ? "" : "s", kept ? "; later runs load it from " : "",
                  kept ? dir.c_str() : "");
   BuildProgress progress;
@@ -91,12 +89,25 @@ TableFileKind distance_file_kind(BoardSize size) {
   return kind;
 }
 
-TableNeed distance_table_need(BoardSize size) {
-  TableNeed need;
-  need.memory = huge_block_bytes(distance_cell_bytes(size));
-  need.data = need.memory + kHugePageBytes;
-  need.address = need.memory + kHugePageBytes;
-  return need;
+Footprint distance_table_footprint(BoardSize size) {
+  const uint64_t cells = huge_block_bytes(distance_cell_bytes(size));
+  return mapped(cells, cells + kHugePageBytes);
+}
+
+namespace {
+
+constexpr Footprint kRunStart = mapped(kLibraryStartResident, kTeamStartBytes);
+constexpr Footprint kRunThread = mapped(kBuildThreadResident, kThreadReservedBytes);
+
+}  // namespace
+
+Footprint distance_run_beside(int threads) {
+  return kRunStart + kRunThread * static_cast<uint64_t>(std::max(threads, 1) - 1);
+}
+
+int distance_run_threads(const MemoryBudget& budget, BoardSize size, int wanted) {
+  return budget.threads_that_fit(kRunStart + distance_table_footprint(size), kRunThread,
+                                 std::max(wanted, 1));
 }
 
 double distance_build_seconds(BoardSize size, int threads) {
@@ -110,12 +121,12 @@ double distance_build_seconds(BoardSize size, int threads) {
 std::unique_ptr<const DistanceTable> obtain_distance_table(const DistanceRequest& request,
                                                            std::string* refusal, bool* up_front) {
   const char* program = request.program.c_str();
-  const TableNeed need = distance_table_need(request.size);
-  const TableRoom room = room_left(request.beside);
-  if (!need_fits(need, room)) {
-    const uint64_t left = std::min({room.memory, room.data, room.address});
-    *refusal = "not enough memory for " + table_name(request.size) + " (" + megabytes(need.data) +
-               "; " + megabytes(left) + " left to the process)";
+  const MemoryBudget budget =
+      request.budget != nullptr ? *request.budget : MemoryBudget::of_this_process();
+  if (const std::optional<Shortfall> why =
+          budget.shortfall(request.beside + distance_table_footprint(request.size))) {
+    *refusal =
+        "not enough memory for " + table_name(request.size) + ": it needs " + shortfall_text(*why);
     if (up_front != nullptr) *up_front = true;
     return nullptr;
   }

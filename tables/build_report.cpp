@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <system_error>
+
+#include "progress/status_line.h"
 
 BuildReport::BuildReport(bool on, const std::string& program, const std::string& name,
                          const char* unit, uint64_t total, uint64_t later,
@@ -17,10 +17,7 @@ BuildReport::BuildReport(bool on, const std::string& program, const std::string&
       progress_(progress),
       terminal_(isatty(STDERR_FILENO) != 0) {
   if (!on) return;
-  try {
-    thread_ = std::thread([this] { run(); });
-  } catch (const std::system_error&) {  // no thread: no progress, the build goes on
-  }
+  thread_.start([this] { run(); });  // without a thread: no progress, the build goes on
 }
 
 BuildReport::~BuildReport() {
@@ -31,7 +28,7 @@ BuildReport::~BuildReport() {
   }
   wake_.notify_one();
   thread_.join();
-  if (terminal_ && shown_ > 0) std::fprintf(stderr, "\r%*s\r", shown_, "");
+  if (terminal_) status_line_erase();
 }
 
 void BuildReport::run() {
@@ -47,11 +44,15 @@ void BuildReport::run() {
       std::snprintf(left, sizeof left, ", about %.0f s left",
                     seconds * (total + static_cast<double>(later_) - settled) / settled);
     }
-    const int shown =
-        std::fprintf(stderr, "%s%s: %s: %3.0f%% of the %s, level %d, %.0f s%s%s",
-                     terminal_ ? "\r" : "", program_.c_str(), name_.c_str(), 100 * settled / total,
-                     unit_, progress_.level.load(), seconds, left, terminal_ ? " " : "\n");
-    std::fflush(stderr);
-    if (terminal_) shown_ = std::max(shown_, shown - 1);
+    char line[200];
+    std::snprintf(line, sizeof line, "%s: %s: %3.0f%% of the %s, level %d, %.0f s%s",
+                  program_.c_str(), name_.c_str(), 100 * settled / total, unit_,
+                  progress_.level.load(), seconds, left);
+    if (terminal_) {
+      status_line_draw(line);
+    } else {
+      std::fprintf(stderr, "%s\n", line);
+      std::fflush(stderr);
+    }
   }
 }

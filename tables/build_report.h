@@ -1,8 +1,9 @@
-// The progress of a table build on stderr, from a thread of its own while the build runs: on a
-// terminal one line rewritten twice a second (cleared when the build ends), elsewhere (a log) a
-// line of its own every 10 s. Each line gives the share of the table's entries settled, the
-// level, the time so far and, once there is a rate to go by, the time left at the rate
-// measured so far, over this table and `later` entries of tables still to build after it:
+// The progress of a table build on stderr, from a thread of its own while the build runs
+// (counted in what a build takes: budget/counted_thread.h): on a terminal the status line
+// (progress/status_line.h), rewritten twice a second and erased at the end, elsewhere (a log) a
+// line of its own every 10 s. Each gives the share of the table's entries settled, the level,
+// the time so far and, once there is a rate to go by, the time left at the rate measured so
+// far, over this table and `later` entries of tables still to build after it:
 //   PROGRAM: NAME: 45% of the UNIT, level L, 6 s, about 7 s left
 //
 // Nothing here fails: a report whose thread cannot start shows nothing, and the build goes on.
@@ -13,8 +14,8 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "budget/counted_thread.h"
 #include "tables/pattern_tables.h"
 
 class BuildReport {
@@ -41,6 +42,5 @@ class BuildReport {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool done_ = false;
-  int shown_ = 0;  // the widest line on the terminal (set by the thread, read after join)
-  std::thread thread_;
+  CountedThread thread_;
 };

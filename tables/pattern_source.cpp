@@ -13,7 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/memory_probe.h"
+#include "budget/byte_text.h"
+#include "budget/figures.h"
 #include "tables/build_report.h"
 #include "tables/huge_pages.h"
 #include "tables/pattern_file.h"
@@ -21,90 +22,91 @@
 
 namespace {
 
-// Work of each build in thread-seconds, from builds on one thread on the 15-core AMD EPYC of
-// the README, load about 1: the 7-8 tables in 154 s (the 8-tile table 138 s of it), the 6-tile
-// table of 6-6-3 in 1.2 s (BM_BuildTable6), the 5-5-5 tables in 0.3 s. Wall time is that over
-// threads^0.9, as the builds on two threads show (the 7-8 tables in 82 s, 1.88 times as fast).
+// The thread-seconds of the build of a group's table (budget/figures.h).
 double build_thread_seconds(int size) {
   switch (size) {
     case 8:
-      return 138;
+      return kBuildThreadSeconds8;
     case 7:
-      return 15;
+      return kBuildThreadSeconds7;
     case 6:
-      return 1.2;
+      return kBuildThreadSeconds6;
     case 5:
-      return 0.1;
+      return kBuildThreadSeconds5;
     default:
-      return 0.05;
+      return kBuildThreadSecondsSmall;
   }
 }
 
-std::string megabytes(uint64_t bytes) {
-  char text[32];
-  if (bytes >= (uint64_t{1} << 30)) {
-    std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / (1 << 30));
-  } else {
-    std::snprintf(text, sizeof text, "%.0f MB", static_cast<double>(bytes) / (1 << 20));
-  }
-  return text;
-}
-
-// What the process may still take beside `beside`, the least over the kinds of room_left: 0
-// when nothing is known.
-uint64_t memory_left(const TableNeed& beside) {
-  const TableRoom room = room_left(beside);
-  const uint64_t left = std::min({room.memory, room.data, room.address});
-  return left == kNoRoomLimit ? 0 : std::max<uint64_t>(left, 1);
-}
-
+// How getting a split went.
 enum class Got { kTables, kNoMemory };
 
+// Where a split's tables go: the folder, and whether it can keep them (a folder that cannot be
+// written is said once, and its tables are built for the run only).
+struct Keeping {
+  std::string dir;      // "" for none
+  int write_error = 0;  // why the folder cannot take new files; 0 when it can
+};
+
 // Loads or builds every table of `split` into *tables. kNoMemory when a build could not have
-// its memory; every other trouble (a damaged file, a folder that cannot keep the table) is
-// told on stderr and worked around.
-Got get_split(const TableRequest& request, PatternSplit split, const std::string& dir,
-              std::vector<PatternTable>* tables) {
+// its memory: a build that the budget was not asked about (a kept file that turned out damaged)
+// and does not fit it, its figures in *why, or an allocation that failed (*why empty). Every
+// other trouble (a damaged file, a folder that cannot keep the table) is told on stderr and
+// worked around. Throws BuildCancelled when the request's cancel flag stops a build.
+Got get_split(const TableRequest& request, PatternSplit split, bool counted_as_kept,
+              const MemoryBudget& budget, const Keeping& keeping, std::vector<PatternTable>* tables,
+              std::optional<Shortfall>* why) {
   const SplitLayout& layout = split_layout(split);
+  const std::string& dir = keeping.dir;
   const bool tell = request.progress && isatty(STDERR_FILENO);
   const char* program = request.program.c_str();
   bool announced = false;
   std::vector<int> order(static_cast<size_t>(layout.groups));
   for (int g = 0; g < layout.groups; ++g)
     order[static_cast<size_t>(g)] = g;
-  // The largest first: its build needs the most memory, best had before the others are held.
-  std::sort(order.begin(), order.end(),
-            [&](int a, int b) { return layout.group[a].size > layout.group[b].size; });
+  // The largest first: its build needs the most memory, best had before the others are held
+  // (the order table_build_bytes counts).
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return layout.group[a].size > layout.group[b].size; });
   for (size_t k = 0; k < order.size(); ++k) {
     const PatternGroup& group = layout.group[order[k]];
     const std::string path = dir.empty() ? std::string() : dir + "/" + pattern_file_name(group);
     PatternTable table{group, 0, {}};
-    std::string why;
+    std::string problem;
     LoadOutcome outcome = LoadOutcome::kMissing;
-    if (!path.empty()) outcome = load_pattern_file(path, group, &table, &why);
+    if (!path.empty()) outcome = load_pattern_file(path, group, &table, &problem);
     if (outcome != LoadOutcome::kLoaded) {
-      FolderLock lock(dir, "pattern.lock", request.program, "pattern tables", tell);
+      FolderLock lock(keeping.write_error == 0 ? dir : std::string(), "pattern.lock",
+                      request.program, "pattern tables", tell);
       // Another process may have built it (or built it again) while this one waited.
-      if (!path.empty()) outcome = load_pattern_file(path, group, &table, &why);
+      if (!path.empty()) outcome = load_pattern_file(path, group, &table, &problem);
       if (outcome == LoadOutcome::kDamaged) {
         std::fprintf(stderr, "%s: pattern table %s is damaged (%s); building it again\n", program,
-                     path.c_str(), why.c_str());
+                     path.c_str(), problem.c_str());
       } else if (outcome == LoadOutcome::kUnreadable) {
         std::fprintf(stderr, "%s: cannot read pattern table %s: %s; building it again\n", program,
-                     path.c_str(), why.c_str());
+                     path.c_str(), problem.c_str());
       }
       if (outcome != LoadOutcome::kLoaded) {
-        const uint64_t need = build_bytes(group.size);
-        const uint64_t available = memory_left(request.beside);
-        if (available != 0 && available < need + need / 8) return Got::kNoMemory;
+        // Up front the split was counted as a load: its build must fit the same budget.
+        if (counted_as_kept) {
+          *why = budget.shortfall(request.beside + table_footprint(split, false));
+          if (*why) return Got::kNoMemory;
+          counted_as_kept = false;
+        }
         if (!announced) {
-          std::fprintf(
-              stderr,
-              "%s: building the %s pattern tables (about %.0f s and %s on %d thread%s)%s%s\n",
-              program, layout.name, table_build_seconds(split, request.threads),
-              megabytes(table_build_bytes(split)).c_str(), request.threads,
-              request.threads == 1 ? "" : "s", dir.empty() ? "" : "; later runs load them from ",
-              dir.c_str());
+          const bool keeps = !dir.empty() && keeping.write_error == 0;
+          if (!dir.empty() && !keeps)
+            std::fprintf(stderr,
+                         "%s: cannot keep pattern tables in %s: %s; they are built for this run "
+                         "only\n",
+                         program, dir.c_str(), std::strerror(keeping.write_error));
+          std::fprintf(stderr,
+                       "%s: building the %s pattern tables (about %.0f s and %s on %d %s)%s%s\n",
+                       program, layout.name, table_build_seconds(split, request.threads),
+                       byte_text(table_build_bytes(split)).c_str(), request.threads,
+                       request.threads == 1 ? "thread" : "threads",
+                       keeps ? "; later runs load them from " : "", keeps ? dir.c_str() : "");
           announced = true;
         }
         try {
@@ -112,14 +114,16 @@ Got get_split(const TableRequest& request, PatternSplit split, const std::string
           for (size_t j = k + 1; j < order.size(); ++j)
             later += placement_count(layout.group[order[j]].size);
           BuildProgress progress;
+          progress.cancel = request.cancel;
           BuildReport report(request.progress, request.program,
                              "pattern table " + group_letters(group), "placements",
                              placement_count(group.size), later, progress);
           table = build_pattern_table(group, &progress);
         } catch (const std::bad_alloc&) {
+          why->reset();
           return Got::kNoMemory;
         }
-        if (!path.empty()) {
+        if (!path.empty() && keeping.write_error == 0) {
           if (const int error = save_pattern_file(path, table); error != 0) {
             std::fprintf(stderr,
                          "%s: cannot keep pattern table %s: %s; later runs build it again\n",
@@ -150,39 +154,60 @@ std::string table_dir(const TableRequest& request) {
 }
 
 std::unique_ptr<const PatternTables> obtain_pattern_tables(const TableRequest& request) {
-  std::string dir = table_dir(request);
+  Keeping keeping{table_dir(request), 0};
   const char* program = request.program.c_str();
-  if (dir.empty()) {
+  if (keeping.dir.empty()) {
     std::fprintf(stderr,
                  "%s: no folder to keep pattern tables in (set HOME, XDG_CACHE_HOME or "
                  "PUZZLES_TABLE_DIR); they are built for this run only\n",
                  program);
-  } else if (const int error = make_folders(dir); error != 0) {
+  } else if (const int error = make_folders(keeping.dir); error != 0) {
     std::fprintf(stderr,
                  "%s: cannot make the pattern table folder %s: %s; tables are built for "
                  "this run only\n",
-                 program, dir.c_str(), std::strerror(error));
-    dir.clear();
+                 program, keeping.dir.c_str(), std::strerror(error));
+    keeping.dir.clear();
   }
-  // Up front, the strongest split that fits what the process has left beside the run's other
-  // needs; later, a step down for each allocation that fails after all. One line each.
-  TableFitRequest up_front = table_fit_request(request.split, dir);
-  up_front.room = room_left(request.beside);
-  const TableFit fit = strongest_table_fit(up_front);
-  std::optional<PatternSplit> split = fit.fits ? fit.split : std::nullopt;
-  if (split != request.split)
+  const KeptSplits kept = kept_splits(keeping.dir);
+  const auto is_kept = [&](PatternSplit split) {
+    return kept[static_cast<size_t>(bound_strength(split))];
+  };
+  // A folder that cannot take a new file is said once, when a table is to be built into it.
+  if (!keeping.dir.empty() && access(keeping.dir.c_str(), W_OK) != 0) keeping.write_error = errno;
+  const MemoryBudget budget =
+      request.budget != nullptr ? *request.budget : MemoryBudget::of_this_process();
+  // Up front, the strongest split that fits the budget beside the run's other needs; later, a
+  // step down for each split that cannot be had after all. One line each.
+  TableFitRequest up_front;
+  up_front.asked = request.split;
+  up_front.kept = kept;
+  up_front.beside = request.beside;
+  const TableFit fit = strongest_table_fit(up_front, budget);
+  Bound split = fit.fits ? fit.bound : std::nullopt;
+  if (split != request.split) {
+    if (!request.may_step_down) return nullptr;
+    const bool asked_kept = is_kept(request.split);
+    const std::optional<Shortfall> why =
+        budget.shortfall(request.beside + table_footprint(request.split, asked_kept));
     std::fprintf(stderr, "%s: %s\n", program,
-                 step_down_line(request.split, split, up_front.room).c_str());
+                 step_down_line(request.split, asked_kept, split, why).c_str());
+  }
   while (split) {
+    std::optional<Shortfall> why;
     try {
       std::vector<PatternTable> tables;
-      if (get_split(request, *split, dir, &tables) == Got::kTables)
+      if (get_split(request, *split, is_kept(*split), budget, keeping, &tables, &why) ==
+          Got::kTables)
         return std::make_unique<const PatternTables>(assemble_tables(*split, std::move(tables)));
     } catch (const std::bad_alloc&) {
+      why.reset();
+    } catch (const BuildCancelled&) {
+      return nullptr;
     }
-    const std::optional<PatternSplit> next = weaker_step(*split);
+    if (!request.may_step_down) return nullptr;
+    const Bound next = weaker_step(*split);
     std::fprintf(stderr, "%s: %s\n", program,
-                 step_down_line(*split, next, room_left(request.beside)).c_str());
+                 step_down_line(*split, why ? false : is_kept(*split), next, why).c_str());
     split = next;
   }
   return nullptr;
@@ -200,73 +225,23 @@ bool pattern_tables_kept(PatternSplit split, const std::string& dir) {
   return true;
 }
 
-TableNeed table_need(PatternSplit split, const std::string& dir) {
-  TableNeed need;
-  need.kept = pattern_tables_kept(split, dir);
-  // A load reads each file into memory of its cells (whole huge pages for a large table), one
-  // huge page more of address space held while a block is aligned. A build holds its working
-  // state beside the tables already made, its arrays on whole huge pages too (two more are
-  // counted for their rounding); the allocator's blocks around them take up to 1/8 more of data
-  // and address space than is touched.
-  need.memory = need.kept ? table_bytes(split) : table_build_bytes(split) + 2 * kHugePageBytes;
-  const uint64_t slack =
-      need.kept ? kHugePageBytes : std::max<uint64_t>(need.memory / 8, 2 * kHugePageBytes);
-  need.data = need.memory + slack;
-  need.address = need.memory + slack;
-  return need;
+KeptSplits kept_splits(const std::string& dir) {
+  KeptSplits kept{};
+  kept[0] = true;
+  for (int s = 1; s < kBounds; ++s)
+    kept[static_cast<size_t>(s)] = pattern_tables_kept(*bound_of_strength(s), dir);
+  return kept;
 }
 
-TableFitRequest table_fit_request(PatternSplit asked, const std::string& dir) {
-  TableFitRequest request;
-  request.asked = asked;
-  for (const PatternSplit s : {PatternSplit::k78, PatternSplit::k663, PatternSplit::k555})
-    request.needs[static_cast<size_t>(s)] = table_need(s, dir);
-  return request;
-}
-
-TableRoom room_left(const TableNeed& beside) {
-  const auto less = [](uint64_t room, uint64_t used) { return room > used ? room - used : 0; };
-  const ProcessMemory now = process_memory();
-  TableRoom room;
-  if (const uint64_t available = memory_available_bytes(); available != 0)
-    room.memory = less(available, beside.memory);
-  if (now.data_limit != 0) room.data = less(less(now.data_limit, now.data_bytes), beside.data);
-  if (now.address_limit != 0)
-    room.address = less(less(now.address_limit, now.address_bytes), beside.address);
-  return room;
-}
-
-std::string step_down_line(PatternSplit from, std::optional<PatternSplit> to,
-                           const TableRoom& room) {
-  const uint64_t left = std::min({room.memory, room.data, room.address});
-  std::string line = std::string("not enough memory for the ") + split_layout(from).name +
-                     " pattern tables (about " + megabytes(table_build_bytes(from)) +
-                     " to build, " + megabytes(table_bytes(from)) + " to load; " +
-                     (left == kNoRoomLimit ? std::string("?") : megabytes(left)) +
-                     " left to the process); ";
-  line += to ? std::string("using the ") + split_layout(*to).name + " tables"
-             : std::string("using Manhattan distance and linear conflicts");
+std::string step_down_line(PatternSplit from, bool kept, Bound to,
+                           const std::optional<Shortfall>& why) {
+  std::string line =
+      std::string("not enough memory for the ") + split_layout(from).name + " pattern tables: ";
+  line += why ? std::string(kept ? "loading" : "building") + " them needs " + shortfall_text(*why)
+              : std::string("memory ran out while getting them");
+  line += to ? std::string("; using the ") + split_layout(*to).name + " tables"
+             : std::string("; using Manhattan distance and linear conflicts");
   return line;
-}
-
-uint64_t table_bytes(PatternSplit split) {
-  const SplitLayout& layout = split_layout(split);
-  uint64_t bytes = 0;
-  for (int g = 0; g < layout.groups; ++g)
-    bytes += huge_block_bytes(table_cell_bytes(layout.group[g].size));
-  return bytes;
-}
-
-uint64_t table_build_bytes(PatternSplit split) {
-  const SplitLayout& layout = split_layout(split);
-  uint64_t tables = 0;
-  uint64_t work = 0;
-  for (int g = 0; g < layout.groups; ++g) {
-    const uint64_t cells = table_cell_bytes(layout.group[g].size);
-    tables += cells;
-    work = std::max(work, build_bytes(layout.group[g].size) - cells);
-  }
-  return tables + work;
 }
 
 double table_build_seconds(PatternSplit split, int threads) {
@@ -276,7 +251,7 @@ double table_build_seconds(PatternSplit split, int threads) {
   double work = 0;
   for (int g = 0; g < layout.groups; ++g)
     work += build_thread_seconds(layout.group[g].size);
-  return work / std::pow(used, 0.9);
+  return work / std::pow(used, kBuildThreadExponent);
 }
 
 bool parse_split(const std::string& name, PatternSplit* split) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "vask/record_lines.h"
@@ -66,6 +67,11 @@ bool BatchInputs::open_next() {
     file_ = stdin;
     name_ = "standard input";
     where_ = path.empty() ? "" : "standard input: ";
+    if (isatty(STDIN_FILENO) == 1) {
+      std::fprintf(stderr, "vask: reading %s from standard input, one a line, until Ctrl-D\n",
+                   with_moves_ ? "boards and their moves" : "boards");
+      std::fflush(stderr);
+    }
     return true;
   }
   name_ = path;
@@ -103,6 +109,7 @@ bool BatchInputs::next(BatchItem* item) {
         item->message = "vask: cannot read " + name_ + ": " + std::strerror(error) + "\n";
         return true;
       }
+      any_read_ = true;
       continue;
     }
     BatchRecord record;
@@ -125,6 +132,13 @@ bool BatchInputs::next(BatchItem* item) {
         return true;
     }
   }
+}
+
+bool BatchInputs::reads_terminal() const {
+  for (const std::string& path : paths_) {
+    if ((path.empty() || path == "-") && isatty(STDIN_FILENO) == 1) return true;
+  }
+  return false;
 }
 
 std::optional<uint64_t> BatchInputs::count_lines() const {

@@ -44,6 +44,14 @@ class BatchInputs {
   // True once an input could not be opened or read.
   bool input_failed() const { return input_failed_; }
 
+  // True once an input has been read to its end.
+  bool any_input_read() const { return any_read_; }
+
+  // True when one of the inputs is standard input and that is a terminal: its lines are typed
+  // as the batch runs, so no progress line is drawn over them. When its turn comes, one line
+  // on standard error says that boards are read from it until Ctrl-D.
+  bool reads_terminal() const;
+
   // The lines that may hold a record (neither empty nor comments) over all inputs, when every
   // input is a regular file that can be read; counted without moving any input's position.
   std::optional<uint64_t> count_lines() const;
@@ -60,4 +68,5 @@ class BatchInputs {
   std::string name_;   // the current input's name in messages
   RecordLine line_;
   bool input_failed_ = false;
+  bool any_read_ = false;
 };

@@ -1,6 +1,7 @@
 #include "vask/optimal_report.h"
 
 #include <tbb/parallel_pipeline.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,11 +14,10 @@
 #include "batch/board_numbers.h"
 #include "bounds/bound_ladder.h"
 #include "cli/stdout_error.h"
-#include "cli/thread_limits.h"
-#include "cli/thread_team.h"
 #include "engine/exit_status.h"
 #include "engine/packed_board.h"
 #include "optimal/ida_star.h"
+#include "progress/status_line.h"
 #include "tables/heuristic.h"
 #include "vask/batch_progress.h"
 #include "vask/solution_check.h"
@@ -173,12 +173,16 @@ int report_optimal_board(const char* board, bool has_level, int level, OutputFor
     ladder->climb(attempt.step);
   }
   Tally tally;
-  print_solved(item, format, &tally);
+  {
+    // A build started ahead may still show its progress.
+    const StatusLineHold hold(isatty(STDOUT_FILENO) == 1);
+    print_solved(item, format, &tally);
+  }
   return std::ferror(stdout) ? kExitIoError : kExitOk;
 }
 
 int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options) {
-  const bool shown = progress_wanted(options.quiet);
+  const bool shown = progress_wanted(options.quiet) && !inputs->reads_terminal();
   BatchProgress progress(shown, shown ? inputs->count_lines() : std::nullopt);
   progress.show();
   bool bad_line = false;
@@ -186,16 +190,10 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
   CheckTally checked;
   std::atomic<bool> output_failed{false};
   ready_solver();
-  // Under an address-space limit the threads share one malloc arena and are as many as the
-  // limit leaves room for. They start before the first line is read, and where fewer start the
-  // batch goes on with those.
-  share_arenas_under_address_limit();
-  stop_in_order_when_threads_fail("vask: out of memory: ", "", true);
-  ThreadTeam team(threads_within_limits(options.threads, 0));
   // Enough lines in flight to keep every thread busy while a slow record holds back the
   // lines after it.
-  const size_t in_flight = static_cast<size_t>(team.size()) * 4;
-  team.run([&] {
+  const size_t in_flight = static_cast<size_t>(std::max(1, options.threads)) * 4;
+  {
     tbb::parallel_pipeline(
         in_flight,
         tbb::make_filter<void, Token*>(tbb::filter_mode::serial_in_order,
@@ -238,9 +236,10 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
               progress.step();
               if (std::ferror(stdout)) output_failed = true;
             }));
-  });
+  }
   progress.finish();
-  if (!output_failed && !inputs->input_failed()) {
+  // An input that could not be read leaves the records of those that were read to count.
+  if (!output_failed && (!inputs->input_failed() || inputs->any_input_read())) {
     const std::string summary = options.check ? check_summary(checked) : records_summary(tally);
     if (options.format == OutputFormat::kRecords) {
       std::fputs(summary.c_str(), stdout);

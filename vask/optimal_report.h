@@ -23,24 +23,25 @@
 class BoundLadder;
 
 // Solves `board` (already checked by check_board) on the bound ladder (bounds/bound_ladder.h;
-// a climb builds on the threads of the calling task arena; a last climb worth it is started
-// ahead, after a quarter of the budget of the step below, and may still be under way when the
-// line is printed: ladder->climbing()) and prints its line. While it runs,
-// its progress shows on a terminal unless `quiet`, and Ctrl-C ends it with a line saying where
-// it was (vask/solve_watch.h). Returns kExitOk, or kExitIoError when standard output failed
-// (reported at the program's end).
+// a climb builds on the threads of the calling task arena, the run's team; a last climb worth it
+// is started ahead, after a quarter of the budget of the step below, and may still be under way
+// when the line is printed: the caller ends it with ladder->finish_ahead()) and prints its line.
+// While it runs, its progress shows on a terminal unless `quiet`, and Ctrl-C ends it with a line
+// saying where it was (vask/solve_watch.h). Returns kExitOk, or kExitIoError when standard output
+// failed (reported at the program's end).
 int report_optimal_board(const char* board, bool has_level, int level, OutputFormat format,
                          BoundLadder* ladder, bool quiet);
 
 struct OptimalBatchOptions {
-  int threads = 1;  // records solved at once
+  int threads = 1;  // records solved at once: the threads of the calling task arena (the team)
   OutputFormat format = OutputFormat::kRecords;
   bool quiet = false;             // no progress, no summary on stderr
   BoundLadder* ladder = nullptr;  // the solver's bound (bounds/bound_ladder.h); not null
   bool check = false;             // --check: judge each record's moves (the inputs read them)
 };
 
-// Solves every record of `inputs`, up to `threads` at a time with TBB. Each line is written as
+// Solves every record of `inputs`, up to `threads` at a time with TBB, on the calling task arena
+// (the run's team of threads, cli/thread_team.h). Each line is written as
 // soon as its record and every record before it are solved, so the lines come in input order;
 // bad lines are reported on stderr in the same order. Then the summary (not when an input
 // failed). Progress on stderr when it is a terminal and not quiet. Returns kExitIoError when an

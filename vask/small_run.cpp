@@ -302,12 +302,15 @@ int run_small_vask(const VaskOptions& options) {
   std::unique_ptr<const DistanceTable> table;
   std::string refusal;
   {
-    ThreadTeam team(threads_within_limits(wanted, distance_table_need(options.size).data));
+    const MemoryBudget budget = MemoryBudget::of_this_process();
+    ThreadTeam team(distance_run_threads(budget, options.size, wanted));
     DistanceRequest request;
     request.size = options.size;
     request.dir = options.tables.dir;
     request.progress = progress_wanted(options.quiet);
     request.program = "vask";
+    request.budget = &budget;
+    request.beside = distance_run_beside(team.size());
     team.run([&] { table = obtain_distance_table(request, &refusal); });
   }
   if (table == nullptr) {

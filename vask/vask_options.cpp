@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/option_values.h"
 #include "cli/usage_error.h"
 #include "cli/version.h"
 #include "engine/search_context.h"
@@ -54,16 +55,6 @@ constexpr char kUsage[] =
 const std::vector<std::string> kKnownOptions = {
     "--help",   "--version",   "--optimal",      "--check", "--threads", "--format", "--quiet",
     "--tables", "--table-dir", "--build-tables", "--size",  "-h",        "-j",       "-q"};
-
-// A decimal count within [low, high].
-bool parse_count(const std::string& text, int low, int high, int* value) {
-  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  const int v = std::stoi(text);
-  if (v < low || v > high) return false;
-  *value = v;
-  return true;
-}
 
 }  // namespace
 
@@ -177,13 +168,13 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   const bool solving = options->optimal || options->check;
   if (app.count("--threads") > 0) {
     if (!solving) return refuse("--threads needs --optimal or --check");
-    if (!parse_count(threads, 1, 1024, &options->threads))
-      return refuse("--threads needs a count 1-1024, not '" + threads + "'");
+    if (const std::string why = read_threads(threads, &options->threads); !why.empty())
+      return refuse(why);
   }
   if (app.count("--format") > 0) {
     if (!solving) return refuse("--format needs --optimal or --check");
-    if (!parse_output_format(format, &options->format))
-      return refuse(std::string("--format needs ") + kOutputFormatNames + ", not '" + format + "'");
+    if (const std::string why = read_format(format, &options->format); !why.empty())
+      return refuse(why);
     if (options->check && options->format != OutputFormat::kRecords &&
         options->format != OutputFormat::kJson)
       return refuse("--format of --check needs records or json, not '" + format + "'");
@@ -193,13 +184,14 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   const bool tabled = solving || options->build_tables;
   if (app.count("--tables") > 0) {
     if (!tabled) return refuse("--tables needs --optimal, --check or --build-tables");
-    if (!parse_table_choice(tables, &options->tables))
-      return refuse("--tables needs 7-8, 6-6-3, 5-5-5 or none, not '" + tables + "'");
+    if (const std::string why = read_tables(tables, &options->tables); !why.empty())
+      return refuse(why);
   }
   if (app.count("--table-dir") > 0) {
     if (!tabled) return refuse("--table-dir needs --optimal, --check or --build-tables");
-    if (table_dir.empty()) return refuse("--table-dir needs a folder");
-    options->tables.dir = table_dir;
+    if (const std::string why = read_table_dir(table_dir, &options->tables); !why.empty())
+      return refuse(why);
   }
+  resolve_table_options(&options->tables);
   return true;
 }

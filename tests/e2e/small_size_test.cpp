@@ -358,16 +358,15 @@ TEST(SmallSize, TableThatCannotFitIsRefusedUpFront) {
   const std::vector<std::string> args = {"--size", "4x3", "--exact", "5", "-j", "2"};
   const ProgramRun run = run_program(PUZZLES_BIN, args, "", RunOptions{dir, 128 << 20});
   EXPECT_EQ(run.status, 6);
-  EXPECT_TRUE(
-      std::regex_match(run.err, std::regex("puzzles: not enough memory for the 3x4 "
-                                           "distance table \\(2[0-9][0-9] MB; [0-9]+ MB "
-                                           "left to the process\\); nothing was written\n")))
+  EXPECT_TRUE(std::regex_match(
+      run.err, std::regex("puzzles: not enough memory for the 3x4 distance table: it needs about "
+                          ".* \\(the data limit\\); nothing was written\n")))
       << run.err;
   EXPECT_EQ(file_content(dir + "/Puzzles.dat"), "");
   const ProgramRun solve = run_program(VASK_BIN, {"--size", "4x3", "--optimal", "123456789AB-"}, "",
                                        RunOptions{dir, 128 << 20});
   EXPECT_EQ(solve.status, 3);
-  EXPECT_NE(solve.err.find("vask: not enough memory for the 3x4 distance table ("),
+  EXPECT_NE(solve.err.find("vask: not enough memory for the 3x4 distance table: it needs"),
             std::string::npos)
       << solve.err;
   const ProgramRun fits = run_program(PUZZLES_BIN, args, "", RunOptions{dir, 400 << 20});

@@ -146,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LineMessage>& info) { return std::string(info.param.name); });
 
 // Files are read in the order given, "-" being standard input; one that cannot be read is
-// named with the reason, the others are still solved, and the status says an input failed.
+// named with the reason, the others are still solved and --optimal counts their records, and
+// the status says an input failed.
 TEST(VaskInput, FilesInTheirOrderAndStandardInputAsDash) {
   const std::string dir = new_temp_dir();
   write_file(dir + "/one.txt", "123456789ABCD-EF\n");
@@ -170,6 +171,10 @@ TEST(VaskInput, FilesInTheirOrderAndStandardInputAsDash) {
         << mode;
     EXPECT_NE(failed.out.find("123456789ABCD-EF"), std::string::npos) << mode;
     EXPECT_NE(failed.out.find("123456789ABC-DEF"), std::string::npos) << mode;
+    if (*mode) {
+      EXPECT_EQ(lines_of(failed.out).back(),
+                "Records: 2 read, 1 at their tag, 0 closer, 0 farther, 1 untagged");
+    }
   }
 }
 

@@ -48,8 +48,8 @@ TEST_P(VaskProgress, OnATerminalOnlyAndNotWhenQuiet) {
   // The count of lines that may hold records is known up front for a file: 4.
   EXPECT_NE(shown.out.find("vask: 0 of 4 records"), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("vask: 4 of 4 records"), std::string::npos) << shown.out;
-  // At the end the line is erased and the total said once more.
-  EXPECT_NE(shown.out.find("\r\033[Kvask: 4 records in "), std::string::npos) << shown.out;
+  // At the end the total is said once more in the line's place, to its end.
+  EXPECT_NE(shown.out.find("\rvask: 4 records in "), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("line 4: bad board"), std::string::npos) << shown.out;
 
   const ProgramRun quiet = on_terminal("-q");
@@ -99,7 +99,6 @@ TEST(VaskOptimalStream, EachLineIsWrittenOnceItAndTheOnesBeforeAreDone) {
     dup2(from_vask[1], STDOUT_FILENO);
     close(to_vask[1]);
     close(from_vask[0]);
-    use_test_tables();
     execl(VASK_BIN, VASK_BIN, "--optimal", "-j", "3", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -150,7 +149,6 @@ Started start(const std::vector<std::string>& argv, const std::string& dir,
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     if (pipe_fds[0] >= 0) close(pipe_fds[0]);
-    use_test_tables();
     std::vector<char*> args;
     for (const std::string& a : argv)
       args.push_back(const_cast<char*>(a.c_str()));
@@ -200,6 +198,10 @@ TEST(VaskHint, ASlowSolveOnATerminalPointsAtOptimal) {
   stop(piped);
 
   EXPECT_NE(single_screen.find(std::string(kHint) + "\r\n"), std::string::npos) << single_screen;
+  // Standard output goes to a file, so the terminal has no "Solving" line waiting for its end:
+  // the hint starts a line of its own without an empty one before it.
+  EXPECT_EQ(single_screen.find("\r\n\r\n" + std::string(kHint)), std::string::npos)
+      << single_screen;
   EXPECT_EQ(single_screen.find("vask: 10 s"), single_screen.rfind("vask: 10 s")) << "said once";
   EXPECT_NE(batch_screen.find(kHint), std::string::npos) << batch_screen;
   EXPECT_NE(batch_screen.find("vask: 0 of 1 record"), std::string::npos) << batch_screen;

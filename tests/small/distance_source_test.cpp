@@ -145,15 +145,26 @@ TEST(DistanceSource, AFolderThatCannotBeMadeStillGivesTheTable) {
 TEST(DistanceSource, RefusedUpFrontWhenTheCellsCannotFit) {
   const std::string dir = new_temp_dir();
   DistanceRequest request = request_in(dir, {4, 3});
-  request.beside.memory = ~uint64_t{0} / 2;  // more than any machine has
+  // A data limit of 100 MB with 10 MB held: the 3x4 cells (230 MB) cannot fit.
+  const MemoryBudget budget(Footprint{kUnlimited, 100 << 20, kUnlimited},
+                            Footprint{0, 10 << 20, 0});
+  request.budget = &budget;
   std::string refusal;
+  bool up_front = false;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(obtain_distance_table(request, &refusal), nullptr);
+  EXPECT_EQ(obtain_distance_table(request, &refusal, &up_front), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(refusal.rfind("not enough memory for the 3x4 distance table (", 0), 0u) << refusal;
-  EXPECT_NE(refusal.find(" MB; 0 MB left to the process)"), std::string::npos) << refusal;
+  EXPECT_TRUE(up_front);
+  EXPECT_EQ(refusal.rfind("not enough memory for the 3x4 distance table: it needs about ", 0), 0u)
+      << refusal;
+  EXPECT_NE(refusal.find("(the data limit)"), std::string::npos) << refusal;
   struct stat st {};
   EXPECT_NE(stat((dir + "/distance.lock").c_str(), &st), 0);
+  // With room for it, the same request builds the table.
+  const MemoryBudget roomy(Footprint{kUnlimited, 400 << 20, kUnlimited}, Footprint{0, 10 << 20, 0});
+  DistanceRequest small = request_in(dir, {3, 3});
+  small.budget = &roomy;
+  EXPECT_NE(obtain_distance_table(small, &refusal), nullptr);
 }
 
 }  // namespace
