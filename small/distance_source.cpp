@@ -111,11 +111,10 @@ int distance_run_threads(const MemoryBudget& budget, BoardSize size, int wanted)
 }
 
 double distance_build_seconds(BoardSize size, int threads) {
-  // Measured: the 3x4 table (239,500,800 boards) in 24 thread-seconds on the 15-core AMD EPYC
-  // of the README, 12.7 s on two threads; the work is in proportion to the boards.
-  const double work = 24.0 * static_cast<double>(rank_layout(size).count) / 239500800.0;
+  const double work = kDistanceBuildThreadSeconds12 * static_cast<double>(rank_layout(size).count) /
+                      kDistanceBuildBoards12;
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  return work / std::pow(std::max(1, std::min(threads, cores)), 0.9);
+  return work / std::pow(std::max(1, std::min(threads, cores)), kBuildThreadExponent);
 }
 
 std::unique_ptr<const DistanceTable> obtain_distance_table(const DistanceRequest& request,
