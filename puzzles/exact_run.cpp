@@ -48,8 +48,12 @@ struct OutputError {
 // The records go through a text buffer to standard output or to a file replaced whole.
 class Output {
  public:
-  Output(const std::string& path, int depth, OutputFormat format)
-      : sink_(path), depth_(depth), length_(layers::record_length(depth)), format_(format) {}
+  Output(const std::string& path, int depth, OutputFormat format, NumbersFrame frame)
+      : sink_(path),
+        depth_(depth),
+        length_(layers::record_length(depth)),
+        format_(format),
+        frame_(frame) {}
 
   int open(const std::string& path, const char* wait_notice) {
     return sink_.open(path, wait_notice);
@@ -67,7 +71,7 @@ class Output {
       for (size_t at = 0; at < boards.size(); at += kLinesSlice) {
         lines_.clear();
         append_exact_lines(boards.subspan(at, std::min(kLinesSlice, boards.size() - at)), depth_,
-                           format_, &lines_, tables_);
+                           format_, &lines_, tables_, frame_);
         put(lines_.data(), lines_.size());
       }
       return;
@@ -97,6 +101,7 @@ class Output {
   int depth_;
   size_t length_;
   OutputFormat format_;
+  NumbersFrame frame_;
   const PatternTables* tables_ = nullptr;
   static constexpr size_t kLinesSlice = 1 << 16;  // boards formatted at a time in other formats
   std::string lines_;
@@ -244,7 +249,7 @@ int run_exact(const PuzzlesOptions& options) {
   // to the system when they are freed, instead of leaving it in the heap.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
 
-  Output output(options.output, depth, options.format);
+  Output output(options.output, depth, options.format, options.numbers);
   // Whether an interrupted run leaves a file as it was, or no file at all (a link to nothing
   // names no file either).
   struct stat before;

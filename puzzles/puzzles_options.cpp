@@ -18,14 +18,23 @@
 
 namespace {
 
+// --numbers, the frame of --format numbers: why it cannot be used, or "" (*options set).
+std::string numbers_option(const CLI::App& app, const std::string& name, PuzzlesOptions* options) {
+  if (app.count("--numbers") == 0) return "";
+  if (!parse_numbers_frame(name, &options->numbers))
+    return std::string("--numbers needs ") + kNumbersFrameNames + ", not '" + name + "'";
+  if (options->format != OutputFormat::kNumbers) return "--numbers needs --format numbers";
+  return "";
+}
+
 int refuse(const CLI::App&, const std::string& reason) {
   return usage_error("puzzles", reason);
 }
 
 const std::vector<std::string> kKnownOptions = {
-    "--help",   "--version", "--depth",  "--exact",  "--output",    "--threads", "--quiet",
-    "--sample", "--seed",    "--method", "--format", "--max-hours", "--tables",  "--table-dir",
-    "--size",   "-h",        "-o",       "-j",       "-q"};
+    "--help",    "--version", "--depth",  "--exact",  "--output",    "--threads", "--quiet",
+    "--sample",  "--seed",    "--method", "--format", "--max-hours", "--tables",  "--table-dir",
+    "--numbers", "--size",    "-h",       "-o",       "-j",          "-q"};
 
 }  // namespace
 
@@ -51,7 +60,7 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
         "6 --exact would not fit in memory or on disk, or a sample would take longer than\n"
         "--max-hours.");
     std::string depth, exact, output, threads, sample, seed, method, format, hours, tables,
-        table_dir, size;
+        table_dir, numbers, size;
     app.add_option("--depth", depth,
                    "the interactive run's pass at depth N, without the screen (0-80)")
         ->type_name("N");
@@ -73,6 +82,10 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
                    "how --exact writes: records (default), lines (BOARD D),\n"
                    "json (JSON Lines) or numbers (16 numbers, blank 0)")
         ->type_name("F");
+    app.add_option("--numbers", numbers,
+                   "the frame of --format numbers: blank-first (default, goal\n"
+                   "0 1 ... 15, as published sets) or blank-last (goal 1 2 ... 15 0)")
+        ->type_name("N");
     app.add_option("--max-hours", hours,
                    "refuse samples estimated to take longer (default 1; 0: no limit)")
         ->type_name("H");
@@ -127,8 +140,9 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
       if (read_decimal(depth, 0, kMaxDistance, &value) != DecimalRead::kValue)
         return refuse(app, "--depth needs a depth 0-80, not '" + depth + "'");
       options->depth = static_cast<int>(value);
-      for (const char* option : {"--output", "--threads", "--sample", "--seed", "--method",
-                                 "--format", "--max-hours", "--tables", "--table-dir"}) {
+      for (const char* option :
+           {"--output", "--threads", "--sample", "--seed", "--method", "--format", "--numbers",
+            "--max-hours", "--tables", "--table-dir"}) {
         if (app.count(option) > 0) return refuse(app, std::string(option) + " needs --exact");
       }
       return -1;
@@ -141,6 +155,8 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
       if (const std::string why = read_format(format, &options->format); !why.empty())
         return refuse(app, why);
     }
+    if (const std::string why = numbers_option(app, numbers, options); !why.empty())
+      return refuse(app, why);
     if (app.count("--output") > 0) {
       if (output.empty()) return refuse(app, "--output needs a file name");
       options->output = output;

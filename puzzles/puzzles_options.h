@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "batch/board_numbers.h"
 #include "cli/output_format.h"
 #include "cli/table_options.h"
 #include "small/board_size.h"
@@ -29,9 +30,10 @@ struct PuzzlesOptions {
   uint64_t seed = 0;                             // --seed S: any 64-bit value
   SampleMethod method = SampleMethod::kAuto;     // --method: how a sample is drawn
   OutputFormat format = OutputFormat::kRecords;  // --format F of --exact
-  double max_hours = 1;                          // --max-hours H: longer samples are refused
-  TableOptions tables;                           // --tables, --table-dir: the solver's bound
-  BoardSize size{4, 4};                          // --size RxC: 4x4, or a small size (small/)
+  NumbersFrame numbers = NumbersFrame::kBlankFirst;  // --numbers: the frame of --format numbers
+  double max_hours = 1;                              // --max-hours H: longer samples are refused
+  TableOptions tables;                               // --tables, --table-dir: the solver's bound
+  BoardSize size{4, 4};                              // --size RxC: 4x4, or a small size (small/)
 };
 
 // The line that refuses a --sample of `count` (as typed) larger than layer `depth` holds:

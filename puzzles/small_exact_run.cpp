@@ -28,9 +28,11 @@ struct OutputError {
   int error;
 };
 
-// The lines of `indices` of the table as boards of `size` at `distance` in `format`.
+// The lines of `indices` of the table as boards of `size` at `distance` in `format` (numbers in
+// `frame`).
 std::string format_boards(const DistanceTable& table, BoardSize size, int distance,
-                          OutputFormat format, const uint32_t* indices, size_t count) {
+                          OutputFormat format, NumbersFrame frame, const uint32_t* indices,
+                          size_t count) {
   std::string text;
   const std::string d = std::to_string(distance);
   char record[kRecordMaxBytes];
@@ -50,7 +52,7 @@ std::string format_boards(const DistanceTable& table, BoardSize size, int distan
                 "}\n";
         break;
       case OutputFormat::kNumbers:
-        text += board_numbers(board, NumbersFrame::kBlankFirst) + "\n";
+        text += board_numbers(board, frame) + "\n";
         break;
     }
   }
@@ -97,7 +99,7 @@ void write_indices(const DistanceTable& table, const PuzzlesOptions& options,
     std::vector<std::string> texts((end - at + kChunk - 1) / kChunk);
     tbb::parallel_for(size_t{0}, texts.size(), [&](size_t k) {
       const size_t from = at + k * kChunk;
-      texts[k] = format_boards(table, options.size, options.exact, options.format,
+      texts[k] = format_boards(table, options.size, options.exact, options.format, options.numbers,
                                indices.data() + from, std::min(kChunk, end - from));
     });
     for (const std::string& text : texts)
@@ -117,8 +119,8 @@ void write_layer(const DistanceTable& table, const PuzzlesOptions& options, Outp
       std::vector<uint32_t> indices;
       const uint64_t from = at + k * kSlab;
       layer_indices(table, options.exact, from, std::min(count, from + kSlab), &indices);
-      texts[k] = format_boards(table, options.size, options.exact, options.format, indices.data(),
-                               indices.size());
+      texts[k] = format_boards(table, options.size, options.exact, options.format, options.numbers,
+                               indices.data(), indices.size());
     });
     for (const std::string& text : texts)
       output->put(text);

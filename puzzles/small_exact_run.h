@@ -7,7 +7,7 @@
 // formats are those of cli/output_format.h with boards of R * C characters: records
 // ("\r\nvask BOARD Level_D"), lines ("BOARD D"), json ({"board":B,"distance":D,"manhattan":M,
 // "bound":D}: the table's bound is the distance itself) and numbers (R * C numbers, the blank
-// 0, in the blank-first frame: goal 0 1 ... N-1). The output is written as the 4x4 layers' is
+// 0, in the frame of --numbers: batch/board_numbers.h). The output is written as the 4x4 layers' is
 // (puzzles/exact_run.h): "-" is standard output, a file is replaced whole or not at all.
 //
 // Nothing here fails: every failure is reported on one line and becomes the exit status.

@@ -14,11 +14,6 @@ int letter_value(char c) {
   return -1;
 }
 
-// The goal's numbers in `frame`, "0 1 ... N-1" or "1 2 ... N-1 0".
-std::string frame_goal(BoardSize size, NumbersFrame frame) {
-  return board_numbers(goal_board(size), frame);
-}
-
 // Every value 0 .. N-1 once in `board`: "" or the problem, naming the tile or the blank.
 std::string repeated_value(const SmallBoard& board) {
   bool seen[kMaxSmallSquares] = {};
@@ -84,17 +79,17 @@ std::string read_board_numbers(const std::vector<int>& numbers, BoardSize size, 
   const int n = size.squares();
   if (static_cast<int>(numbers.size()) != n)
     return "a " + size_name(size) + " board has exactly " + std::to_string(n) + " numbers";
+  for (const int v : numbers)
+    if (v < 0 || v >= n)
+      return "the number " + std::to_string(v) + " is not one of 0-" + std::to_string(n - 1);
+  int tiles[kMaxSmallSquares] = {}, others[kMaxSmallSquares] = {};
+  numbers_to_tiles(numbers.data(), n, frame, tiles);
+  numbers_to_tiles(numbers.data(), n, other_frame(frame), others);
   SmallBoard read{size, {}};
   SmallBoard other{size, {}};  // the same numbers read in the other frame
   for (int k = 0; k < n; ++k) {
-    const int v = numbers[static_cast<size_t>(k)];
-    if (v < 0 || v >= n)
-      return "the number " + std::to_string(v) + " is not one of 0-" + std::to_string(n - 1);
-    const auto as_is = static_cast<uint8_t>(v);
-    const auto turned = static_cast<uint8_t>(v == 0 ? 0 : n - v);
-    const bool first = frame == NumbersFrame::kBlankFirst;
-    read.tile[static_cast<size_t>(first ? n - 1 - k : k)] = first ? turned : as_is;
-    other.tile[static_cast<size_t>(first ? k : n - 1 - k)] = first ? as_is : turned;
+    read.tile[static_cast<size_t>(k)] = static_cast<uint8_t>(tiles[k]);
+    other.tile[static_cast<size_t>(k)] = static_cast<uint8_t>(others[k]);
   }
   bool seen[kMaxSmallSquares] = {};
   for (const int v : numbers) {  // in range, checked above
@@ -102,14 +97,11 @@ std::string read_board_numbers(const std::vector<int>& numbers, BoardSize size, 
     seen[v] = true;
   }
   if (!is_solvable(read)) {
-    const NumbersFrame flip =
-        frame == NumbersFrame::kBlankFirst ? NumbersFrame::kBlankLast : NumbersFrame::kBlankFirst;
-    std::string why = "no chain of moves connects it with the goal " + frame_goal(size, frame) +
+    std::string why = "no chain of moves connects it with the goal " + numbers_goal_text(n, frame) +
                       " (the other parity)";
     if (is_solvable(other))
-      why += std::string("; with --numbers ") +
-             (flip == NumbersFrame::kBlankFirst ? "blank-first" : "blank-last") + " (goal " +
-             frame_goal(size, flip) + ") it is a board";
+      why += std::string("; --numbers ") + numbers_frame_name(other_frame(frame)) +
+             " reads it, with the goal " + numbers_goal_text(n, other_frame(frame));
     return why;
   }
   *board = read;
@@ -118,18 +110,13 @@ std::string read_board_numbers(const std::vector<int>& numbers, BoardSize size, 
 
 std::string board_numbers(const SmallBoard& board, NumbersFrame frame) {
   const int n = board.size.squares();
+  int tiles[kMaxSmallSquares] = {}, numbers[kMaxSmallSquares] = {};
+  for (int k = 0; k < n; ++k)
+    tiles[k] = board.tile[static_cast<size_t>(k)];
+  tiles_to_numbers(tiles, n, frame, numbers);
   std::string text;
-  for (int k = 0; k < n; ++k) {
-    int v;
-    if (frame == NumbersFrame::kBlankFirst) {
-      const int t = board.tile[static_cast<size_t>(n - 1 - k)];
-      v = t == 0 ? 0 : n - t;
-    } else {
-      v = board.tile[static_cast<size_t>(k)];
-    }
-    if (k > 0) text += ' ';
-    text += std::to_string(v);
-  }
+  for (int k = 0; k < n; ++k)
+    text += (k > 0 ? " " : "") + std::to_string(numbers[k]);
   return text;
 }
 
@@ -184,10 +171,6 @@ bool apply_move(SmallBoard* board, char letter) {
   board->tile[static_cast<size_t>(blank)] = board->tile[static_cast<size_t>(to)];
   board->tile[static_cast<size_t>(to)] = 0;
   return true;
-}
-
-std::string moves_in_frame(const std::string& moves, NumbersFrame frame) {
-  return frame == NumbersFrame::kBlankLast ? moves : moves_in_numbers_frame(moves);
 }
 
 SmallBoard transpose(const SmallBoard& board) {

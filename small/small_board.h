@@ -6,12 +6,10 @@
 // for 3x3). Moves are named after the blank: U moves it up one row (the tile above slides
 // down), then D, L and R, in capitals.
 //
-// The numeric forms are R * C decimal numbers with 0 for the blank, in one of two frames:
-//   blank-last   the board read row by row as it stands: the goal is 1 2 ... N-1 0;
-//   blank-first  the board under a half turn (square k to square N-1-k) with tile t renamed
-//                N - t, so that the goal is 0 1 ... N-1, as published sets of the 15-puzzle
-//                write it. A half turn carries every move onto a move (U and D exchanged, L and
-//                R exchanged), so every distance is kept.
+// The numeric forms are R * C decimal numbers with 0 for the blank, in the two frames of
+// batch/board_numbers.h (blank-first: goal 0 1 ... N-1, the board under a half turn with tile t
+// renamed N - t; blank-last: the board read as it stands, goal 1 2 ... N-1 0), whose moves
+// moves_in_numbers_frame turns.
 //
 // Invariant of a SmallBoard made here: tile[0 .. squares-1] holds each of 0 .. squares-1 once
 // (0 the blank), the other entries 0.
@@ -24,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/board_numbers.h"
 #include "small/board_size.h"
 
 struct SmallBoard {
@@ -32,8 +31,6 @@ struct SmallBoard {
 
   friend bool operator==(const SmallBoard&, const SmallBoard&) = default;
 };
-
-enum class NumbersFrame { kBlankFirst, kBlankLast };
 
 // The blank's moves U, D, L, R, in the order the distance table's solutions try them.
 inline constexpr char kSmallMoveLetters[] = "UDLR";
@@ -53,9 +50,10 @@ std::string board_text(const SmallBoard& board);
 // a character that is no tile of the size, a tile or the blank twice, the other parity).
 std::string read_board(const std::string& text, BoardSize size, SmallBoard* board);
 
-// Reads the R * C numbers of `numbers` in `frame` into *board, with the problem as read_board
-// gives it ("" when it is a board): a count other than R * C, a number out of range or given
-// twice, the other parity (naming the goal of the frame).
+// Reads the R * C numbers of `numbers` in `frame` (batch/board_numbers.h) into *board, with the
+// problem as read_board gives it ("" when it is a board): a count other than R * C, a number out
+// of range or given twice, the other parity (naming the goal of the frame, and the other frame
+// when it would read the numbers).
 std::string read_board_numbers(const std::vector<int>& numbers, BoardSize size, NumbersFrame frame,
                                SmallBoard* board);
 
@@ -69,10 +67,6 @@ bool is_solvable(const SmallBoard& board);
 // Moves the blank by `letter` (U D L R). False, with the board unchanged, for a move that
 // takes the blank off the board or a letter that is no move.
 bool apply_move(SmallBoard* board, char letter);
-
-// The blank's moves seen in `frame` from ours, or back: blank-first exchanges U with D and L
-// with R (its own inverse), blank-last keeps them; any other letter is kept.
-std::string moves_in_frame(const std::string& moves, NumbersFrame frame);
 
 // `board` turned on its side onto size.transposed(): the square at row r, column c goes to row
 // c, column r, and each tile is renamed after its goal square's image, so that the goal goes

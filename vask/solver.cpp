@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "batch/batch_file.h"
+#include "batch/board_numbers.h"
 #include "bounds/bound_choice.h"
 #include "bounds/bound_ladder.h"
 #include "bounds/table_decision.h"
@@ -31,12 +33,15 @@
 #include "engine/solve.h"
 #include "engine/store.h"
 #include "progress/status_line.h"
+#include "small/distance_source.h"
 #include "tables/pattern_file.h"
+#include "tables/pattern_source.h"
+#include "vask/batch_inputs.h"
 #include "vask/batch_progress.h"
+#include "vask/check_lines.h"
 #include "vask/optimal_report.h"
 #include "vask/record_lines.h"
 #include "vask/slow_solve_hint.h"
-#include "vask/small_run.h"
 #include "vask/vask_options.h"
 
 bool check_board(const char* where, const char* board) {
@@ -130,6 +135,22 @@ namespace {
 // shape, or it names no file and looks like a mistyped board, as vask has always judged it (16
 // characters, nothing but board characters, or followed by a level tag alone), so that its
 // refusal says what is wrong with the board.
+// True when `args` start with sixteen numbers of the numeric form, one board given as its
+// numbers: *board is then that board read in `frame` and *numbers the numbers as the arguments
+// give them, separated by single spaces.
+bool numbers_arguments(const std::vector<std::string>& args, NumbersFrame frame, char* board,
+                       std::string* numbers) {
+  if (args.size() < static_cast<size_t>(kBoardChars)) return false;
+  int values[kBoardChars];
+  numbers->clear();
+  for (int k = 0; k < kBoardChars; ++k) {
+    if (!numbers_field(args[k].c_str(), &values[k])) return false;
+    *numbers += (k > 0 ? " " : "") + args[k];
+  }
+  numbers_to_board(values, board, frame);
+  return true;
+}
+
 bool names_a_board(const std::vector<std::string>& args) {
   const std::string& arg = args[0];
   if (board_shaped(arg.c_str())) return true;
@@ -247,6 +268,103 @@ std::unique_ptr<BoundLadder> ladder_of(const VaskOptions& options, const TableDe
   return std::make_unique<BoundLadder>(decision.ladder, request);
 }
 
+bool all_digits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// True when the arguments are one board (and its tag): the size's R * C characters, its R * C
+// numbers, or an argument that names no file and holds only board characters (its refusal then
+// says what is wrong with it as a board).
+bool names_a_board(const std::vector<std::string>& args, BoardSize size) {
+  if (board_shaped(args[0].c_str(), size)) return true;
+  if (all_digits(args[0]) && static_cast<int>(args.size()) >= size.squares()) return true;
+  if (args[0] == "-") return false;
+  struct stat st {};
+  return stat(args[0].c_str(), &st) != 0 &&
+         args[0].find_first_not_of("0123456789ABCDEFabcdef-") == std::string::npos;
+}
+
+// The table of `options.size`, got on the threads of -j; null after saying why.
+std::unique_ptr<const DistanceTable> table_of(const VaskOptions& options) {
+  const int wanted = options.threads > 0 ? options.threads : tbb::info::default_concurrency();
+  const MemoryBudget budget = MemoryBudget::of_this_process();
+  ThreadTeam team(distance_run_threads(budget, options.size, wanted));
+  DistanceRequest request;
+  request.size = options.size;
+  request.dir = options.tables.dir;
+  request.progress = progress_wanted(options.quiet);
+  request.program = "vask";
+  request.budget = &budget;
+  request.beside = distance_run_beside(team.size());
+  std::string refusal;
+  std::unique_ptr<const DistanceTable> table;
+  team.run([&] { table = obtain_distance_table(request, &refusal); });
+  if (table == nullptr) std::fprintf(stderr, "vask: %s\n", refusal.c_str());
+  return table;
+}
+
+// vask --size RxC: the boards of a small size (small/) solved from the size's table of exact
+// distances (small/distance_source.h), got once before the first board (built on first use on
+// the threads of -j, with progress on a terminal, and kept when large). Everything else is
+// 4x4's: the lines read (given the size), the report and summaries of --optimal and --check,
+// the judge, --moves, --numbers and --format. --build-tables gets the table now and prints the
+// path of its file when the size is kept. The status is that of --optimal or --check, or 3 when
+// the table does not fit the memory budget or memory ran out while it was built.
+int run_small_size(const VaskOptions& options) {
+  const std::vector<std::string>& args = options.positional;
+  const std::string size = size_name(options.size);
+  const bool board_given = !args.empty() && names_a_board(args, options.size);
+  if (options.check && board_given)
+    return usage_error("vask",
+                       "--check reads its lines from files or standard input: echo "
+                       "'BOARD MOVES' | vask --size " +
+                           size + " --check");
+  const std::unique_ptr<const DistanceTable> table = table_of(options);
+  if (table == nullptr) return kExitOutOfMemory;
+  if (options.build_tables) {
+    if (rank_layout(options.size).count < kKeptTableBoards) {
+      std::fprintf(stderr, "vask: the %s table builds in a moment on each run; none is kept\n",
+                   size.c_str());
+      return kExitOk;
+    }
+    const std::string dir = options.tables.dir.empty() ? default_table_dir() : options.tables.dir;
+    const std::string path = dir + "/" + distance_file_name(options.size);
+    struct stat st {};
+    if (dir.empty() || stat(path.c_str(), &st) != 0) return kExitIoError;
+    std::printf("%s\n", path.c_str());
+    return kExitOk;
+  }
+  if (!board_given) {
+    BatchInputs inputs(args,
+                       BatchReading{options.check, options.numbers, options.moves, options.size});
+    OptimalBatchOptions batch{options.threads > 0 ? options.threads : 1, options.format,
+                              options.quiet, nullptr, options.check};
+    batch.frame = options.numbers;
+    batch.convention = options.moves;
+    batch.table = table.get();
+    batch.size = options.size;
+    return report_optimal_batch(&inputs, batch);
+  }
+  // The arguments read as one line of a batch: a board or its numbers, and a tag.
+  RecordLine line;
+  for (const std::string& arg : args)
+    line.text += (line.text.empty() ? "" : " ") + arg;
+  const CheckLine read = read_check_line(line, options.numbers, options.moves, options.size);
+  if (read.kind == CheckLine::Kind::kUnreadable || !read.moves.empty()) {
+    std::fprintf(stderr, "vask: %s\n",
+                 read.kind == CheckLine::Kind::kUnreadable
+                     ? read.reason.c_str()
+                     : ("too many arguments after the board: " + read.moves).c_str());
+    return kExitUsage;
+  }
+  SolvedBoard item;
+  item.board = read.board;
+  item.has_tag = read.has_tag;
+  item.tag = read.tag;
+  solve_from_table(&item, *table, options.size);
+  return report_table_board(item, options.format, options.numbers, options.moves);
+}
+
 // The program once its options are read.
 int run_with_options(const VaskOptions& options) {
   if (options.help) {
@@ -260,30 +378,50 @@ int run_with_options(const VaskOptions& options) {
   // Under an address-space or data limit the threads share one malloc arena, which must be
   // settled before any thread starts.
   share_arenas_under_address_limit();
-  if (!(options.size == BoardSize{4, 4})) return run_small_vask(options);
+  if (!(options.size == BoardSize{4, 4})) return run_small_size(options);
   if (options.build_tables) return build_tables(options);
   const std::vector<std::string>& args = options.positional;
   const int threads = options.threads > 0 ? options.threads : tbb::info::default_concurrency();
+  // Sixteen numbers are one board, given in its numeric form.
+  char numbers_board[kBoardSize];
+  std::string numbers;
+  const bool numbers_given = numbers_arguments(args, options.numbers, numbers_board, &numbers);
   // --check reads files alone: an argument of board shape is refused, any other is a file.
-  if (options.check && !args.empty() && board_shaped(args[0].c_str()))
+  if (options.check && !args.empty() && (board_shaped(args[0].c_str()) || numbers_given))
     return usage_error("vask",
                        "--check reads its lines from files or standard input: "
                        "echo 'BOARD MOVES' | vask --check");
-  const bool batch = options.check || args.empty() || !names_a_board(args);
+  const bool batch = options.check || args.empty() || (!numbers_given && !names_a_board(args));
+  const BatchReading reading{options.check, options.numbers, options.moves};
   if (batch && !options.optimal && !options.check) {
-    BatchInputs inputs(args, false);
+    BatchInputs inputs(args, reading);
     return solve_batch(&inputs, options.quiet);
   }
   int level = 0;
+  // The board's own argument (its numbers as one) and what follows it.
+  std::vector<std::string> board_args = args;
   if (!batch) {
-    if (args.size() > 2) return usage_error("vask", "too many arguments after the board");
-    if (args.size() == 2 && !parse_tag(args[1].c_str(), &level)) {
-      std::fprintf(stderr, "vask: bad level tag \"%s\" (Level_N or N expected)\n", args[1].c_str());
+    if (numbers_given) {
+      board_args.assign(args.begin() + kBoardChars - 1, args.end());
+      board_args[0] = numbers_board;
+    }
+    if (board_args.size() > 2) return usage_error("vask", "too many arguments after the board");
+    if (board_args.size() == 2 && !parse_tag(board_args[1].c_str(), &level)) {
+      std::fprintf(stderr, "vask: bad level tag \"%s\" (Level_N or N expected)\n",
+                   board_args[1].c_str());
       return kExitUsage;
     }
-    if (!check_board("", args[0].c_str())) return kExitUsage;
+    if (numbers_given) {
+      if (const std::string refusal = numbers_refusal(numbers, numbers_board, options.numbers);
+          !refusal.empty()) {
+        std::fprintf(stderr, "vask: %s\n", refusal.c_str());
+        return kExitUsage;
+      }
+    } else if (!check_board("", board_args[0].c_str())) {
+      return kExitUsage;
+    }
     if (!options.optimal)
-      return solve_and_report(args[0].c_str(), args.size() == 2, level,
+      return solve_and_report(board_args[0].c_str(), board_args.size() == 2, level,
                               progress_wanted(options.quiet));
   }
   // --optimal or --check: one decision of the tables and the threads, one team for the run.
@@ -299,22 +437,25 @@ int run_with_options(const VaskOptions& options) {
   say_team_shortfall(team, options.quiet);
   int status = kExitOk;
   if (batch) {
-    BatchInputs inputs(args, options.check);
+    BatchInputs inputs(args, reading);
     team.run([&] {
       // The batch's own progress line leaves no room for a build's.
       const std::unique_ptr<BoundLadder> ladder =
           ladder_of(options, decision, budget, team.size(), false);
-      status = report_optimal_batch(
-          &inputs, OptimalBatchOptions{team.size(), options.format, options.quiet, ladder.get(),
-                                       options.check});
+      OptimalBatchOptions batch_options{team.size(), options.format, options.quiet, ladder.get(),
+                                        options.check};
+      batch_options.frame = options.numbers;
+      batch_options.convention = options.moves;
+      status = report_optimal_batch(&inputs, batch_options);
     });
     return status;
   }
   team.run([&] {
     const std::unique_ptr<BoundLadder> ladder =
         ladder_of(options, decision, budget, team.size(), true);
-    status = report_optimal_board(args[0].c_str(), args.size() == 2, level, options.format,
-                                  ladder.get(), options.quiet);
+    status =
+        report_optimal_board(board_args[0].c_str(), board_args.size() == 2, level, options.format,
+                             options.numbers, options.moves, ladder.get(), options.quiet);
     // The answer came before a build started ahead ended: the build is cancelled and waited
     // for, and nothing of it is kept.
     ladder->finish_ahead();

@@ -261,7 +261,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--depth", "81"}, "--depth needs a depth 0-80, not '81'"},
         UsageCase{{"--depth", "3", "--exact", "3"}, "--depth and --exact exclude each other"},
         UsageCase{{"--depth", "3", "-o", "x.dat"}, "--output needs --exact"},
-        UsageCase{{"--depth", "3", "--format", "lines"}, "--format needs --exact"}));
+        UsageCase{{"--depth", "3", "--format", "lines"}, "--format needs --exact"},
+        UsageCase{{"--exact", "3", "--numbers", "blank-last"}, "--numbers needs --format numbers"},
+        UsageCase{{"--exact", "3", "--format", "numbers", "--numbers", "last"},
+                  "--numbers needs blank-first or blank-last, not 'last'"},
+        UsageCase{{"--depth", "3", "--numbers", "blank-last"}, "--numbers needs --exact"}));
 
 TEST(ExactRun, HelpAndVersionWriteNoFile) {
   const std::string dir = new_temp_dir();

@@ -33,10 +33,12 @@ class OutputFormat : public testing::Test {
   void SetUp() override {
     if (!python_available()) GTEST_SKIP() << "python3 is needed to read the JSON lines";
   }
-  // One sample of layer 10, in `format`.
-  std::string sample(const std::string& format) {
-    const ProgramRun run =
-        puzzles({"--exact", "10", "--sample", "25", "--seed", "4", "-o", "-", "--format", format});
+  // One sample of layer 10, in `format`, the numbers in the frame `numbers` ("": the default).
+  std::string sample(const std::string& format, const std::string& numbers = "") {
+    std::vector<std::string> args = {"--exact", "10", "--sample", "25",       "--seed",
+                                     "4",       "-o", "-",        "--format", format};
+    if (!numbers.empty()) args.insert(args.end(), {"--numbers", numbers});
+    const ProgramRun run = puzzles(args);
     EXPECT_EQ(run.status, 0) << run.err;
     return run.out;
   }
@@ -48,10 +50,15 @@ TEST_F(OutputFormat, ExactFormatsRoundTripThroughVask) {
   struct Case {
     const char* format;
     bool tagged;
+    std::string numbers;  // the frame --numbers names to both programs, "" for none
   };
   std::string boards_of_records;
-  for (const Case& c : {Case{"records", true}, Case{"lines", true}, Case{"numbers", false}}) {
-    const ProgramRun solved = vask({"--optimal", "--format", "json"}, sample(c.format));
+  for (const Case& c :
+       {Case{"records", true, ""}, Case{"lines", true, ""}, Case{"numbers", false, ""},
+        Case{"numbers", false, "blank-first"}, Case{"numbers", false, "blank-last"}}) {
+    std::vector<std::string> args = {"--optimal", "--format", "json"};
+    if (!c.numbers.empty()) args.insert(args.end(), {"--numbers", c.numbers});
+    const ProgramRun solved = vask(args, sample(c.format, c.numbers));
     EXPECT_EQ(solved.status, 0) << c.format << solved.err;
     std::string boards;
     const std::vector<std::string> lines =
@@ -67,8 +74,10 @@ TEST_F(OutputFormat, ExactFormatsRoundTripThroughVask) {
       boards += board + "\n";
     }
     if (boards_of_records.empty()) boards_of_records = boards;
-    EXPECT_EQ(boards, boards_of_records) << c.format;
+    EXPECT_EQ(boards, boards_of_records) << c.format << " " << c.numbers;
   }
+  // The two frames write other numbers for the same boards.
+  EXPECT_NE(sample("numbers", "blank-first"), sample("numbers", "blank-last"));
 
   // The JSON of --exact names the same boards and their distance.
   const std::string json = read_json_lines(sample("json"), "board,distance,manhattan,bound");
@@ -276,31 +285,39 @@ TEST_F(OutputFormat, OptimalLinesAndNumbers) {
   EXPECT_EQ(lines.err, "vask: Records: 2 read, 0 at their tag, 1 closer, 0 farther, 1 untagged\n");
   EXPECT_EQ(vask({"--optimal", "--format", "lines", "-q"}, input).err, "");
 
-  const ProgramRun numbers = vask({"--optimal", "--format", "numbers"}, input);
-  EXPECT_EQ(numbers.status, 0);
-  const std::vector<std::string> rows = lines_of(numbers.out);
-  ASSERT_EQ(rows.size(), 2u);
-  for (const std::string& row : rows) {
-    std::istringstream fields(row);
-    std::vector<int> board(16);
-    for (int& n : board)
-      fields >> n;
-    int length = 0;
-    std::string moves;
-    fields >> length >> moves;
-    if (moves == "-") moves.clear();
-    EXPECT_EQ(moves.size(), static_cast<size_t>(length)) << row;
-    int blank = 0;
-    while (board[blank] != 0)
-      ++blank;
-    for (const char m : moves) {
-      const int to = m == 'U' ? blank - 4 : m == 'D' ? blank + 4 : m == 'L' ? blank - 1 : blank + 1;
-      ASSERT_TRUE(to >= 0 && to < 16 && (m == 'U' || m == 'D' || to / 4 == blank / 4)) << row;
-      std::swap(board[blank], board[to]);
-      blank = to;
+  // In each frame the numbers with their moves replay, square by square as printed, to that
+  // frame's goal: 0 1 ... 15 (blank-first), 1 2 ... 15 0 (blank-last).
+  for (const std::string frame : {"blank-first", "blank-last"}) {
+    const ProgramRun numbers =
+        vask({"--optimal", "--format", "numbers", "--numbers", frame}, input);
+    EXPECT_EQ(numbers.status, 0);
+    const std::vector<std::string> rows = lines_of(numbers.out);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const std::string& row : rows) {
+      std::istringstream fields(row);
+      std::vector<int> board(16);
+      for (int& n : board)
+        fields >> n;
+      int length = 0;
+      std::string moves;
+      fields >> length >> moves;
+      if (moves == "-") moves.clear();
+      EXPECT_EQ(moves.size(), static_cast<size_t>(length)) << row;
+      int blank = 0;
+      while (board[blank] != 0)
+        ++blank;
+      for (const char m : moves) {
+        const int to = m == 'U'   ? blank - 4
+                       : m == 'D' ? blank + 4
+                       : m == 'L' ? blank - 1
+                                  : blank + 1;
+        ASSERT_TRUE(to >= 0 && to < 16 && (m == 'U' || m == 'D' || to / 4 == blank / 4)) << row;
+        std::swap(board[blank], board[to]);
+        blank = to;
+      }
+      for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(board[k], frame == "blank-first" ? k : (k + 1) % 16) << frame << " " << row;
     }
-    for (int k = 0; k < 16; ++k)
-      EXPECT_EQ(board[k], k) << row;
   }
 }
 

@@ -293,21 +293,21 @@ class SmallCheck : public testing::TestWithParam<Verdict> {};
 
 // 8672543-1 is one of the two 3x3 boards 31 moves from the goal.
 const Verdict kVerdicts[] = {
-    {"Shortest", "8672543-1 UULDDRRUULDLDRRUULDLDRRUULLDDRR", "8672543-1: 31 moves: shortest",
-     true},
+    {"Shortest", "8672543-1 UULDDRRUULDLDRRUULDLDRRUULLDDRR",
+     "line 1: 8672543-1: 31 moves: shortest", true},
     {"Detour", "8672543-1 UDUULDDRRUULDLDRRUULDLDRRUULLDDRR",
-     "8672543-1: 33 moves: solves, 2 moves longer than the shortest (31)", false},
+     "line 1: 8672543-1: 33 moves: solves, 2 moves longer than the shortest (31)", false},
     {"Short", "8672543-1 UULDDRRUULDL",
-     "8672543-1: 12 moves: legal, does not reach the goal (shortest 31)", false},
-    {"OffTheBoard", "8672543-1 UULL", "8672543-1: 4 moves: move 4 (L) is not legal (shortest 31)",
-     false},
-    {"Goal", "12345678- -", "12345678-: 0 moves: shortest", true},
+     "line 1: 8672543-1: 12 moves: legal, does not reach the goal (shortest 31)", false},
+    {"OffTheBoard", "8672543-1 UULL",
+     "line 1: 8672543-1: 4 moves: move 4 (L) is not legal (shortest 31)", false},
+    {"Goal", "12345678- -", "line 1: 12345678-: 0 moves: shortest", true},
     // -12345678 as numbers (a half turn, tile t renamed 9 - t) and a shortest solution in that
     // frame: DRRULLDDRUURDLLURRDLDR with U and D, L and R exchanged.
     {"NumbersInTheirFrame", "1 2 3 4 5 6 7 8 0 ULLDRRUULDDLURRDLLURUL",
-     "-12345678: 22 moves: shortest", true},
+     "line 1: -12345678: 22 moves: shortest", true},
     {"NumbersInOurFrame", "1 2 3 4 5 6 7 8 0 DRRULLDDRUURDLLURRDLDR",
-     "-12345678: 22 moves: move 1 (D) is not legal (shortest 22)", false},
+     "line 1: -12345678: 22 moves: move 1 (D) is not legal (shortest 22)", false},
 };
 
 TEST_P(SmallCheck, VerdictAndStatus) {
@@ -372,6 +372,70 @@ TEST(SmallSize, TableThatCannotFitIsRefusedUpFront) {
   const ProgramRun fits = run_program(PUZZLES_BIN, args, "", RunOptions{dir, 400 << 20});
   EXPECT_EQ(fits.status, 0) << fits.err;
   EXPECT_EQ(batch_records(file_content(dir + "/Puzzles.dat")).size(), 37u);
+}
+
+// What --optimal writes, in text and in JSON, is a --check input judged shortest line by line;
+// the JSON verdicts carry each line's number and its board as written.
+TEST(SmallSize, OptimalOutputRoundTripsThroughCheck) {
+  const ProgramRun layer =
+      puzzles({"--size", "3x2", "--exact", "19", "--format", "lines", "-o", "-"});
+  ASSERT_EQ(layer.status, 0);
+  const size_t n = lines_of(layer.out).size();
+  for (const char* format : {"records", "json"}) {
+    const ProgramRun solved = vask({"--size", "3x2", "--optimal", "--format", format}, layer.out);
+    ASSERT_EQ(solved.status, 0) << solved.err;
+    const ProgramRun checked = vask({"--size", "3x2", "--check", "--format", format}, solved.out);
+    EXPECT_EQ(checked.status, 0) << format << "\n" << checked.out << checked.err;
+    if (std::string(format) == "json") {
+      if (!python_available()) continue;
+      const std::string values = read_json_lines(
+          checked.out,
+          "board,moves,legal,first_illegal,solves,length,shortest,optimal,line,input,tag,verdict,"
+          "reason",
+          "line,input,verdict");
+      const std::vector<std::string> lines = lines_of(values);
+      ASSERT_EQ(lines.size(), n);
+      EXPECT_EQ(fields_of(lines[0])[0], "1");
+      EXPECT_EQ(fields_of(lines[0])[1], fields_of(lines_of(layer.out)[0])[0]);
+      EXPECT_EQ(fields_of(lines[0])[2], "shortest");
+    } else {
+      EXPECT_EQ(lines_of(checked.out).back(), "Solutions: " + std::to_string(n) + " read, " +
+                                                  std::to_string(n) +
+                                                  " shortest, 0 longer, 0 not solving, 0 illegal");
+    }
+  }
+}
+
+// The tile convention and the blank-last frame, as for 4x4: a solution written by the tiles that
+// slide is shortest with --moves tile and gets the hint without it; numbers read as they stand
+// with --numbers blank-last.
+TEST(SmallSize, MovesAndNumbersConventions) {
+  const ProgramRun tile =
+      vask({"--size", "3x3", "--optimal", "--moves", "tile", "--format", "lines", "8672543-1"});
+  ASSERT_EQ(tile.status, 0) << tile.err;
+  const std::vector<std::string> f = fields_of(tile.out);
+  ASSERT_EQ(f.size(), 3u);
+  std::string blank = f[2];
+  for (char& c : blank)
+    c = c == 'U' ? 'D' : c == 'D' ? 'U' : c == 'L' ? 'R' : 'L';
+  EXPECT_EQ(replay("8672543-1", 3, blank), "12345678-");
+  const std::string line = "8672543-1 " + f[2] + "\n";
+  EXPECT_EQ(vask({"--size", "3x3", "--check", "--moves", "tile"}, line).status, 0);
+  const ProgramRun hinted = vask({"--size", "3x3", "--check"}, line);
+  EXPECT_EQ(hinted.status, 4);
+  EXPECT_NE(hinted.err.find("--moves tile"), std::string::npos) << hinted.err;
+
+  EXPECT_EQ(puzzles({"--size", "2x3", "--exact", "0", "--format", "numbers", "--numbers",
+                     "blank-last", "-o", "-"})
+                .out,
+            "1 2 3 4 5 0\n");
+  const ProgramRun last = vask({"--size", "2x3", "--optimal", "--numbers", "blank-last", "--format",
+                                "numbers", "1", "2", "3", "4", "0", "5"});
+  EXPECT_EQ(last.out, "1 2 3 4 0 5 1 R\n");
+  const ProgramRun refused = vask({"--size", "2x3", "--optimal", "1", "2", "3", "5", "4", "0"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("goal 0 1 2 ... 5 (the other parity)"), std::string::npos)
+      << refused.err;
 }
 
 struct Refused {

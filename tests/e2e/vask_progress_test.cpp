@@ -72,6 +72,24 @@ INSTANTIATE_TEST_SUITE_P(Modes, VaskProgress,
                                                      : std::string("Optimal");
                          });
 
+// vask --check counts up front the lines it will judge: the summary lines of vask's own output,
+// which it skips, are not among them, so the count ends at its total.
+TEST(VaskCheckProgress, CountsTheLinesItJudges) {
+  const std::string dir = new_temp_dir();
+  std::ofstream(dir + "/solved.txt")
+      << "123456789ABCD-EF Level_2: 2 moves RR\n123456789ABC-DEF: 3 moves RRR\n"
+         "# a comment\nRecords: 2 read, 1 at their tag, 0 closer, 0 farther, 1 untagged\n"
+         "  Solutions: 1 read\n123456789ABCDE-F RLR\n";
+  const std::string command = std::string(VASK_BIN) + " --check solved.txt";
+  const ProgramRun shown =
+      run_program("/usr/bin/script", {"-qec", command, "/dev/null"}, "", RunOptions{dir, 0});
+  EXPECT_EQ(shown.status, 4) << shown.out;  // the last line: two moves too many
+  EXPECT_NE(shown.out.find("vask: 0 of 3 records"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("vask: 3 of 3 records"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("Solutions: 3 read, 2 shortest, 1 longer,"), std::string::npos)
+      << shown.out;
+}
+
 // Reads from `fd` until `text` has arrived or the stream ends; returns what was read. The
 // wait is bounded only to keep a broken program from hanging the test.
 std::string read_until(int fd, const std::string& text) {

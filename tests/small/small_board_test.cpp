@@ -93,9 +93,9 @@ TEST(SmallBoard, MovesInTheBlankFirstFrameSolveItsGrid) {
     for (uint64_t i = 0; i<layout.count; i += layout.count> 1000 ? 97 : 1) {
       const SmallBoard board = board_unrank(layout, i);
       const std::string ours = shortest_moves(table, board);
-      const std::string theirs = moves_in_frame(ours, NumbersFrame::kBlankFirst);
-      EXPECT_EQ(moves_in_frame(theirs, NumbersFrame::kBlankFirst), ours);
-      EXPECT_EQ(moves_in_frame(ours, NumbersFrame::kBlankLast), ours);
+      const std::string theirs = moves_in_numbers_frame(ours, NumbersFrame::kBlankFirst);
+      EXPECT_EQ(moves_in_numbers_frame(theirs, NumbersFrame::kBlankFirst), ours);
+      EXPECT_EQ(moves_in_numbers_frame(ours, NumbersFrame::kBlankLast), ours);
       std::vector<int> grid;
       std::istringstream in(board_numbers(board, NumbersFrame::kBlankFirst));
       for (int v; in >> v;)
@@ -117,11 +117,14 @@ TEST(SmallBoard, NumbersRefusalsNameTheGoalAndTheOtherFrame) {
   // turn of 0 1 2 ... with two tiles exchanged and the blank moved, a board of 3x3.
   const std::vector<int> swapped = {1, 2, 3, 4, 5, 6, 8, 7, 0};
   const std::string last = read_board_numbers(swapped, {3, 3}, NumbersFrame::kBlankLast, &board);
-  EXPECT_NE(last.find("goal 1 2 3 4 5 6 7 8 0 (the other parity)"), std::string::npos) << last;
+  EXPECT_NE(last.find("goal 1 2 ... 8 0 (the other parity)"), std::string::npos) << last;
   SmallBoard first_board;
   const bool first_reads =
       read_board_numbers(swapped, {3, 3}, NumbersFrame::kBlankFirst, &first_board).empty();
-  EXPECT_EQ(last.find("with --numbers blank-first") != std::string::npos, first_reads) << last;
+  EXPECT_EQ(
+      last.find("; --numbers blank-first reads it, with the goal 0 1 2 ... 8") != std::string::npos,
+      first_reads)
+      << last;
   EXPECT_EQ(read_board_numbers({1, 2, 3}, {2, 2}, NumbersFrame::kBlankLast, &board),
             "a 2x2 board has exactly 4 numbers");
   EXPECT_EQ(read_board_numbers({1, 2, 3, 4}, {2, 2}, NumbersFrame::kBlankLast, &board),

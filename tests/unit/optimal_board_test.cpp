@@ -43,7 +43,8 @@ TEST(OptimalBoard, AnswersWhileTheBuildStartedAheadRunsAndLeavesNoPartOfIt) {
   team.run([&] {
     BoundLadder ladder(steps, request);
     ASSERT_TRUE(ladder.worth_climbing_ahead(0));
-    status = report_optimal_board(kBoard, false, 0, OutputFormat::kRecords, &ladder, true);
+    status = report_optimal_board(kBoard, false, 0, OutputFormat::kRecords,
+                                  NumbersFrame::kBlankFirst, MoveConvention::kBlank, &ladder, true);
     ladder.finish_ahead();
   });
   const std::string out = testing::internal::GetCapturedStdout();
