@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "support/file_damage.h"
 #include "support/files.h"
 #include "tables/table_folder.h"
 
@@ -45,33 +46,16 @@ void rewrite_cells(const std::string& path, BoardSize size, std::string cells) {
   ASSERT_EQ(save_table_file(path, kind, reinterpret_cast<const uint8_t*>(cells.data())), 0);
 }
 
-struct Damage {
-  const char* name;
-  void (*apply)(const std::string& path, const std::string& dir);
-};
-
-const Damage kDamages[] = {
-    {"CellFlipped", [](const std::string& p,
-                       const std::string&) { ASSERT_TRUE(patch_file(p, 64 + 4000, "\x5a")); }},
-    {"Truncated",
-     [](const std::string& p, const std::string&) { ASSERT_EQ(truncate(p.c_str(), 64 + 99), 0); }},
-    {"OtherVersion",
-     [](const std::string& p, const std::string&) {
-       ASSERT_TRUE(patch_file(p, 8, std::string("\x07\0\0\0", 4)));
-     }},
-    {"Fifo",
-     [](const std::string& p, const std::string&) {
-       ASSERT_EQ(std::remove(p.c_str()), 0);
-       ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
-     }},
+// Beside the damages any kept file can suffer: the file of another size in its place, and sound
+// checksums over cells that are no table.
+const std::vector<FileDamage> kOwnDamages = {
     // The table of 2x5 has more boards than 3x3's, and so another size: renamed into place,
     // its length gives it away.
     {"OtherSizesFile",
      [](const std::string& p, const std::string& dir) {
        ASSERT_EQ(std::rename((dir + "/" + distance_file_name({2, 5})).c_str(), p.c_str()), 0);
      }},
-    // Sound checksums over cells that are no table: every distance one more (no goal), and a
-    // board left unseen.
+    // Every distance one more (no goal), and a board left unseen.
     {"NoGoal",
      [](const std::string& p, const std::string&) {
        std::string cells = file_content(p).substr(64);
@@ -87,7 +71,7 @@ const Damage kDamages[] = {
      }},
 };
 
-class DamagedDistanceTable : public testing::TestWithParam<Damage> {};
+class DamagedDistanceTable : public testing::TestWithParam<FileDamage> {};
 
 TEST_P(DamagedDistanceTable, IsRebuiltNeverUsed) {
   const std::string dir = new_temp_dir();
@@ -110,8 +94,9 @@ TEST_P(DamagedDistanceTable, IsRebuiltNeverUsed) {
   EXPECT_TRUE(again->cells == original->cells);
 }
 
-INSTANTIATE_TEST_SUITE_P(Damages, DamagedDistanceTable, testing::ValuesIn(kDamages),
-                         [](const testing::TestParamInfo<Damage>& info) {
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedDistanceTable,
+                         testing::ValuesIn(file_damages_with(kOwnDamages)),
+                         [](const testing::TestParamInfo<FileDamage>& info) {
                            return std::string(info.param.name);
                          });
 

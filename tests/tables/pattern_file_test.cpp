@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/file_damage.h"
 #include "support/files.h"
 #include "tables/pattern_source.h"
 #include "tables/pattern_tables.h"
@@ -20,23 +21,9 @@ namespace {
 
 // Damaged files of one table: each is found out when read, rebuilt with one line on stderr,
 // and the rebuilt file is whole again.
-struct Damage {
-  const char* name;
-  void (*apply)(const std::string& path, const std::string& dir);
-};
-
-const Damage kDamages[] = {
-    {"CellFlipped", [](const std::string& p,
-                       const std::string&) { ASSERT_TRUE(patch_file(p, 64 + 4000, "\x5a")); }},
-    {"Truncated",
-     [](const std::string& p, const std::string&) { ASSERT_EQ(truncate(p.c_str(), 64 + 99), 0); }},
-    {"Empty",
-     [](const std::string& p, const std::string&) { ASSERT_EQ(truncate(p.c_str(), 0), 0); }},
-    {"OtherVersion",
-     [](const std::string& p, const std::string&) {
-       ASSERT_TRUE(patch_file(p, 8, std::string("\x07\0\0\0", 4)));
-     }},
-    // Another format version whose header is otherwise sound, its checksum made anew.
+// Beside the damages any kept file can suffer: another format version whose header is otherwise
+// sound, its checksum made anew, and the file of another group in the table's place.
+const std::vector<FileDamage> kOwnDamages = {
     {"OtherVersionWithItsHeaderChecksum",
      [](const std::string& p, const std::string&) {
        std::string header = file_content(p).substr(0, 64);
@@ -46,26 +33,13 @@ const Damage kDamages[] = {
        std::memcpy(header.data() + 48, &sum, sizeof sum);
        ASSERT_TRUE(patch_file(p, 0, header));
      }},
-    // Names that are no file: read without waiting (a FIFO without a writer would hold a
-    // blocking open for ever), reported as damage, and replaced by the rebuilt file, never
-    // written into.
-    {"Fifo",
-     [](const std::string& p, const std::string&) {
-       ASSERT_EQ(std::remove(p.c_str()), 0);
-       ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
-     }},
-    {"LinkToADevice",
-     [](const std::string& p, const std::string&) {
-       ASSERT_EQ(std::remove(p.c_str()), 0);
-       ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0);
-     }},
     {"OtherGroupsFile",
      [](const std::string& p, const std::string& dir) {
        ASSERT_EQ(std::rename((dir + "/pattern-478BC.tbl").c_str(), p.c_str()), 0);
      }},
 };
 
-class DamagedTable : public testing::TestWithParam<Damage> {};
+class DamagedTable : public testing::TestWithParam<FileDamage> {};
 
 TEST_P(DamagedTable, IsRebuiltNeverUsed) {
   const std::string dir = new_temp_dir();
@@ -97,8 +71,8 @@ TEST_P(DamagedTable, IsRebuiltNeverUsed) {
   EXPECT_EQ(rebuilt->tables[0].cells, original.cells);
 }
 
-INSTANTIATE_TEST_SUITE_P(Damages, DamagedTable, testing::ValuesIn(kDamages),
-                         [](const testing::TestParamInfo<Damage>& info) {
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedTable, testing::ValuesIn(file_damages_with(kOwnDamages)),
+                         [](const testing::TestParamInfo<FileDamage>& info) {
                            return std::string(info.param.name);
                          });
 
