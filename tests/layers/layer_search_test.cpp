@@ -13,7 +13,6 @@
 
 #include "engine/layer_counts.h"
 #include "layers/board_mix.h"
-#include "support/published_counts.h"
 #include "support/true_distance.h"
 
 namespace {

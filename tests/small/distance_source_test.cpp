@@ -15,7 +15,6 @@
 #include <string>
 #include <thread>
 
-#include "support/file_damage.h"
 #include "support/files.h"
 #include "tables/table_folder.h"
 

@@ -12,11 +12,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "plain_bfs.h"
 #include "small/board_rank.h"
 #include "small/distance_source.h"
 #include "small/shortest_path.h"
-#include "support/plain_bfs.h"
-#include "support/published_counts.h"
+#include "support/true_distance.h"
 
 namespace {
 

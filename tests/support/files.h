@@ -1,8 +1,9 @@
-// Scratch files of the tests: temporary directories removed when the test program ends, and
-// whole-file reads.
+// Scratch files of the tests: temporary directories removed when the test program ends,
+// whole-file reads, patches, and the damages every kept table file can suffer.
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A new empty directory under $TMPDIR (else /tmp), in the test program's own scratch folder
 // ("" when none can be made). The folder is removed, with what it holds, when the test program
@@ -19,3 +20,18 @@ std::string file_content(const std::string& path);
 // For a death test's child: works in `dir`, sends standard output to dir/screen.txt and reads
 // keys from an empty input. Aborts the child when `dir` cannot be entered.
 void enter_child_sandbox(const std::string& dir);
+
+// Damage done to a kept table's file (tables/table_file.h), for the tests that every kind of
+// kept table is found out when damaged, rebuilt and never used: the damages any such file can
+// suffer, to which each test adds those of its own kind.
+struct FileDamage {
+  const char* name;
+  void (*apply)(const std::string& path, const std::string& dir);  // the file, its folder
+};
+
+// A cell flipped, the file cut short or emptied, another format version, and names that are no
+// file (a FIFO, which must be read without waiting for a writer, and a link to a device).
+const std::vector<FileDamage>& common_file_damages();
+
+// `own` after the common damages.
+std::vector<FileDamage> file_damages_with(const std::vector<FileDamage>& own);

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 
-#include "support/file_damage.h"
 #include "support/files.h"
 #include "tables/pattern_source.h"
 #include "tables/pattern_tables.h"

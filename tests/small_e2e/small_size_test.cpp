@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "small/plain_bfs.h"
 #include "support/json_lines.h"
-#include "support/plain_bfs.h"
 #include "support/program_run.h"
-#include "support/published_counts.h"
+#include "support/true_distance.h"
 
 namespace {
 

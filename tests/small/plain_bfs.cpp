@@ -1,4 +1,4 @@
-#include "support/plain_bfs.h"
+#include "plain_bfs.h"
 
 #include <map>
 #include <utility>
