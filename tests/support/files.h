@@ -2,6 +2,11 @@
 // whole-file reads, patches, and the damages every kept table file can suffer.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,8 +35,37 @@ struct FileDamage {
 };
 
 // A cell flipped, the file cut short or emptied, another format version, and names that are no
-// file (a FIFO, which must be read without waiting for a writer, and a link to a device).
-const std::vector<FileDamage>& common_file_damages();
+// file (a FIFO, which must be read without waiting for a writer, and a link to a device). Inline
+// here, so that only the test programs that use them hold them.
+inline const std::vector<FileDamage>& common_file_damages() {
+  static const std::vector<FileDamage> damages = {
+      {"CellFlipped", [](const std::string& p,
+                         const std::string&) { ASSERT_TRUE(patch_file(p, 64 + 4000, "\x5a")); }},
+      {"Truncated", [](const std::string& p,
+                       const std::string&) { ASSERT_EQ(truncate(p.c_str(), 64 + 99), 0); }},
+      {"Empty",
+       [](const std::string& p, const std::string&) { ASSERT_EQ(truncate(p.c_str(), 0), 0); }},
+      {"OtherVersion",
+       [](const std::string& p, const std::string&) {
+         ASSERT_TRUE(patch_file(p, 8, std::string("\x07\0\0\0", 4)));
+       }},
+      {"Fifo",
+       [](const std::string& p, const std::string&) {
+         ASSERT_EQ(std::remove(p.c_str()), 0);
+         ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+       }},
+      {"LinkToADevice",
+       [](const std::string& p, const std::string&) {
+         ASSERT_EQ(std::remove(p.c_str()), 0);
+         ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0);
+       }},
+  };
+  return damages;
+}
 
 // `own` after the common damages.
-std::vector<FileDamage> file_damages_with(const std::vector<FileDamage>& own);
+inline std::vector<FileDamage> file_damages_with(const std::vector<FileDamage>& own) {
+  std::vector<FileDamage> all = common_file_damages();
+  all.insert(all.end(), own.begin(), own.end());
+  return all;
+}
