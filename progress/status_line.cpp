@@ -1,8 +1,10 @@
 #include "progress/status_line.h"
 
+#include <sys/ioctl.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +47,16 @@ iovec piece(const char* data, size_t size) {
   return iovec{const_cast<char*>(data), size};
 }
 
+// How much of a drawn line the terminal on standard error shows on one row: one column short of
+// its width, so that the cursor never reaches the last column, where a terminal wraps to the next
+// row and a carriage return could no longer bring the cursor back to the line's start. All of
+// `size` where the width cannot be read.
+size_t row_room(size_t size) {
+  winsize window{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &window) != 0 || window.ws_col < 2) return size;
+  return std::min(size, static_cast<size_t>(window.ws_col) - 1);
+}
+
 // The callers hold `mutex`.
 void erase_locked() {
   if (!drawn) return;
@@ -73,7 +85,7 @@ void erase_at_exit() {
 void status_line_draw(const std::string& text) {
   const std::lock_guard<std::mutex> lock(mutex);
   if (holds > 0) return;
-  iovec pieces[] = {piece(kReturn, 1), piece(text.data(), text.size()),
+  iovec pieces[] = {piece(kReturn, 1), piece(text.data(), row_room(text.size())),
                     piece(kEraseToEnd, sizeof kEraseToEnd - 1)};
   write_pieces(pieces, 3);
   drawn = true;

@@ -4,6 +4,8 @@
 // that the terminal reads clean whatever writes to it and from whichever thread:
 //   - A line is drawn as a carriage return, its text and an erase to the end of the line: it
 //     replaces the line before it whole, and nothing of a longer one stays behind a shorter one.
+//     Its text is cut to one column short of the terminal's width, read at each draw, so that it
+//     never wraps onto a second row, which the next draw could not reach.
 //   - Once status_line_own_stderr() has run (at the start of each program), every write to
 //     standard error through stdio erases a drawn line first, so that a message starts at the
 //     left margin on a line of its own. The message does not bring the line back: its owner
@@ -22,14 +24,16 @@
 
 #include <string>
 
-// Draws `text` (one line, no line feed) as the status line, unless a hold is alive.
+// Draws `text` (one line, no line feed; ASCII, one column a byte) as the status line, cut to
+// the terminal's width, unless a hold is alive.
 void status_line_draw(const std::string& text);
 
 // Erases the status line when one is drawn.
 void status_line_erase();
 
 // Writes `text` (one line, no line feed) in the status line's place, erasing whatever was
-// drawn there, and ends it with a line feed so that it stays; a hold does not keep it back.
+// drawn there, and ends it with a line feed so that it stays, whole (wrapped where it is wider
+// than the terminal); a hold does not keep it back.
 void status_line_end(const std::string& text);
 
 // From now on, every write to standard error through stdio (fprintf(stderr, ...) and the like,

@@ -52,7 +52,9 @@ struct Keeping {
 // its memory: a build that the budget was not asked about (a kept file that turned out damaged)
 // and does not fit it, its figures in *why, or an allocation that failed (*why empty). Every
 // other trouble (a damaged file, a folder that cannot keep the table) is told on stderr and
-// worked around. Throws BuildCancelled when the request's cancel flag stops a build.
+// worked around. Throws BuildCancelled when the request's cancel flag stops a build, once the
+// files this call kept are taken back (those kept before it stay) and, when a build was
+// announced, one line says it was stopped.
 Got get_split(const TableRequest& request, PatternSplit split, bool counted_as_kept,
               const MemoryBudget& budget, const Keeping& keeping, std::vector<PatternTable>* tables,
               std::optional<Shortfall>* why) {
@@ -61,6 +63,7 @@ Got get_split(const TableRequest& request, PatternSplit split, bool counted_as_k
   const bool tell = request.progress && isatty(STDERR_FILENO);
   const char* program = request.program.c_str();
   bool announced = false;
+  std::vector<std::string> made;  // the files of this split this call kept
   std::vector<int> order(static_cast<size_t>(layout.groups));
   for (int g = 0; g < layout.groups; ++g)
     order[static_cast<size_t>(g)] = g;
@@ -122,12 +125,25 @@ Got get_split(const TableRequest& request, PatternSplit split, bool counted_as_k
         } catch (const std::bad_alloc&) {
           why->reset();
           return Got::kNoMemory;
+        } catch (const BuildCancelled&) {
+          // The folder's lock is held: no other process is building these tables now, and one
+          // that has loaded a file taken back keeps what it read.
+          for (const std::string& file : made)
+            unlink(file.c_str());
+          if (announced)
+            std::fprintf(stderr,
+                         "%s: the build of the %s pattern tables was stopped; none of them "
+                         "is kept\n",
+                         program, layout.name);
+          throw;
         }
         if (!path.empty() && keeping.write_error == 0) {
           if (const int error = save_pattern_file(path, table); error != 0) {
             std::fprintf(stderr,
                          "%s: cannot keep pattern table %s: %s; later runs build it again\n",
                          program, path.c_str(), std::strerror(error));
+          } else {
+            made.push_back(path);
           }
         }
       }

@@ -42,7 +42,8 @@ struct TableRequest {
   Footprint beside;           // what the run takes besides the tables, counted in that budget
   bool may_step_down = true;  // false: the split asked for or nothing, without a line
   // When set and true, a build under way stops (tables/pattern_tables.h: BuildCancelled) and the
-  // request gives nothing: no table of it is kept, no line is said.
+  // request gives nothing: the files of the split it kept before the stop are taken back (those
+  // kept before the request stay), and a build it announced gets one line saying it was stopped.
   const std::atomic<bool>* cancel = nullptr;
 };
 

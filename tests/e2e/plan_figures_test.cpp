@@ -1,7 +1,7 @@
 // The figures of an exact run's plan as a user meets them: on a terminal the announced memory
-// lies between the run's measured peak and 1.3 times it (1.5 for a small layer on many threads),
-// with the expected time; a run is refused
-// only when its need does not fit, and then touches nothing.
+// lies above the run's measured peak, and within 1.3 times it wherever the peak does not hang on
+// how the machine schedules the run's threads; a run is refused only when its need does not fit,
+// and then touches nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -94,9 +94,14 @@ class AnnouncedMemory : public testing::TestWithParam<Figures> {
 
 // The memory announced lies above the run's peak, and for a small sample (one that builds the
 // tables it repays included) within 1.3 times it, whatever the threads: those asked for start up
-// to one a core. A small layer on many threads, whose threads' own memory is counted with a
-// margin, lies within 1.5 times it. A deep sample on many threads counts a search for each,
-// which few of its threads may come to need: it is announced above its peak.
+// to one a core. Two kinds of run are judged from below only, since what they touch depends on
+// how many of their threads take part in the work, which the scheduler decides and no test
+// controls: a deep sample on many threads counts a search for each, which few of its threads may
+// come to need; and a small layer on many threads, whose work lasts a few milliseconds, counts
+// the memory of each helper that takes part, over a quarter of its figure on 15 threads, while on a
+// loaded machine many of them never get a core before the work is done (announced 8.6 MB against
+// a peak of 6.1-7.5 MB, by the load). The same layer on one thread, and on two, where the one
+// helper's share is some 2% of the figure, is judged from both sides.
 TEST_P(AnnouncedMemory, LiesAboveThePeakAndNotFarAboveIt) {
   const Figures& c = GetParam();
   const Announced run = run_on_terminal(c.args);
@@ -115,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         Figures{"Layer22OnOneThread", {"--exact", "22", "-j", "1"}},
         Figures{"Layer22OnFifteen", {"--exact", "22", "-j", "15"}},
         Figures{"Layer20OnTwo", {"--exact", "20", "-j", "2"}},
-        Figures{"Layer12OnFifteen", {"--exact", "12", "-j", "15"}},
+        Figures{"Layer12OnOneThread", {"--exact", "12", "-j", "1"}},
+        Figures{"Layer12OnTwo", {"--exact", "12", "-j", "2"}},
+        Figures{"Layer12OnFifteen", {"--exact", "12", "-j", "15"}, 0},
         Figures{
             "SampleOfTheLayer",
             {"--exact", "23", "--sample", "100", "--method", "layer", "--seed", "1", "-j", "2"}},

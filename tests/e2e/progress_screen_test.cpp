@@ -1,8 +1,8 @@
 // Progress as a person sees it on a real terminal (a tmux pane of 100x30): the progress line is
 // erased before anything else is written there, whether a board of -o -, a message or the
 // summary, so that every other line stands alone on its row; a finished progress line keeps
-// nothing of a longer one; and a batch typed at the terminal is told where its boards come from
-// and is not drawn over.
+// nothing of a longer one; a line wider than the terminal stays on its row; and a batch typed at
+// the terminal is told where its boards come from and is not drawn over.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "support/program_run.h"
-#include "support/tmux_pane.h"
+#include "support/terminal/tmux_pane.h"
 
 namespace {
 
@@ -37,13 +37,14 @@ class ProgressScreen : public testing::Test {
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
   // Starts `command` (an sh command line) in the pane once every byte the pane shows is also
-  // kept in raw.txt; when it ends, its status goes to status.txt and the pane stays.
-  void start(const std::string& command) {
+  // kept in raw.txt, in a pane `columns` wide; when it ends, its status goes to status.txt and
+  // the pane stays.
+  void start(const std::string& command, int columns = kColumns) {
     std::ofstream(path("pane.sh")) << "while [ ! -e go ]; do sleep 0.02; done\n"
                                    << command << "\n"
                                    << "echo \"exit=$?\" > status.tmp; mv status.tmp status.txt\n"
                                    << "exec sleep 300\n";
-    ASSERT_TRUE(pane_->start("sh " + shell_quote(path("pane.sh")), kColumns, kRows));
+    ASSERT_TRUE(pane_->start("sh " + shell_quote(path("pane.sh")), columns, kRows));
     ASSERT_EQ(pane_->tmux({"pipe-pane", "-t", "t", "cat > " + shell_quote(path("raw.txt"))}), 0);
     std::ofstream(path("go")) << "go\n";
   }
@@ -98,6 +99,30 @@ TEST_F(ProgressScreen, SampleBoardsStandAloneBesideTheProgressLine) {
       std::regex_match(progress[0], std::regex("sample: 12 of 12 boards, [0-9]+ candidates, [0-9]+ "
                                                "candidates/s, in [0-9]+:[0-9][0-9]")))
       << dump(screen);
+}
+
+// On a terminal narrower than the progress line (an 80-column one meets the sampler's line
+// once its counts grow), the line is cut to the width, so that it stays on its row: each
+// redraw replaces it, and the terminal ends with one row of progress, the final line.
+TEST_F(ProgressScreen, ALineWiderThanTheTerminalStaysOnItsRow) {
+  constexpr int kNarrow = 40;
+  // About 15 000 candidates at some 94 us each on the plain bound: a second or more, so that the
+  // line is drawn a few times (twice a second) before the final one.
+  const std::string command = shell_quote(PUZZLES_BIN) +
+                              " --exact 40 --sample 150 --seed 1 -j 1 --tables none -o /dev/null";
+  start(command, kNarrow);
+  ASSERT_EQ(wait_for_end(), "exit=0\n") << dump(pane_->screen());
+  const std::string raw = file_content(path("raw.txt"));
+  int drawn = 0;
+  for (size_t at = raw.find("\rsample: "); at != std::string::npos;
+       at = raw.find("\rsample: ", at + 1))
+    ++drawn;
+  ASSERT_GE(drawn, 2) << "no progress line was drawn before the final one: " << raw;
+  const Screen screen = pane_->screen();
+  EXPECT_EQ(rows_matching(screen, std::regex("^sample: ")).size(), 1u) << dump(screen);
+  const std::vector<std::string> final_rows =
+      rows_matching(screen, std::regex("^sample: 150 of 150 boards"));
+  EXPECT_EQ(final_rows.size(), 1u) << dump(screen);
 }
 
 // A batch whose ladder builds tables part way: the build's line comes on a row of its own, not

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "support/program_run.h"
-#include "support/tmux_pane.h"
+#include "support/terminal/tmux_pane.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "optimal/ida_star.h"
 #include "sampler/sampler.h"
 
-uint64_t resident_bytes_now() {
+uint64_t anonymous_bytes_now() {
   // Read with plain calls into a buffer on the stack, so that the reading itself allocates
   // nothing; from smaps_rollup, which counts the pages mapped now (VmRSS of /proc/self/status
   // lags what each thread touched by up to 64 pages).
@@ -22,8 +22,8 @@ uint64_t resident_bytes_now() {
   const ssize_t n = read(fd, text, sizeof text - 1);
   close(fd);
   text[n > 0 ? n : 0] = '\0';
-  const char* field = std::strstr(text, "\nRss:");
-  return field == nullptr ? 0 : std::strtoull(field + 5, nullptr, 10) * 1024;
+  const char* field = std::strstr(text, "\nAnonymous:");
+  return field == nullptr ? 0 : std::strtoull(field + 11, nullptr, 10) * 1024;
 }
 
 uint64_t measure_in_child(const std::function<uint64_t()>& measure) {
@@ -68,9 +68,9 @@ uint64_t distance_test_bytes(int depth, const PatternTables* tables) {
   }
   return measure_in_child([&] {
     DistanceTest test(tables);
-    const uint64_t before = resident_bytes_now();
+    const uint64_t before = anonymous_bytes_now();
     test_candidates(&test, depth);
-    const uint64_t after = resident_bytes_now();
+    const uint64_t after = anonymous_bytes_now();
     return after > before ? after - before : 0;
   });
 }

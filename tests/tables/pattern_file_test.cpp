@@ -1,16 +1,23 @@
 // The pattern tables' files as runs meet them: damaged ones found out, rebuilt with one line
 // and whole again; names that are no file; a missing file is no damage, and kept tables load
-// without a word.
+// without a word; a build stopped part way takes back the files it made.
 #include "tables/pattern_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <tbb/task_arena.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/files.h"
 #include "tables/pattern_source.h"
@@ -120,6 +127,59 @@ TEST(PatternFile, MissingIsNotDamagedAndKeptTablesLoadQuietly) {
   testing::internal::CaptureStderr();
   ASSERT_NE(obtain_pattern_tables(request), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A build of the 6-6-3 tables stopped by its cancel flag once its first table is kept (the flag
+// set while the second, a 6-tile table of a second or more on one thread, is being built): the
+// request gives nothing, the file it made is taken back, the table that was kept before it began
+// stays, and its one line says the build was stopped.
+TEST(PatternFile, StoppedBuildTakesBackTheFilesItMade) {
+  const std::string dir = new_temp_dir();
+  const SplitLayout& layout = split_layout(PatternSplit::k663);
+  ASSERT_EQ(layout.groups, 3);
+  std::string first;  // the first table built: the largest
+  std::string kept;   // the 3-tile table, kept before the build
+  for (int g = 0; g < layout.groups; ++g) {
+    const std::string name = pattern_file_name(layout.group[g]);
+    if (layout.group[g].size == 3) {
+      kept = name;
+      ASSERT_EQ(save_pattern_file(dir + "/" + name, build_pattern_table(layout.group[g])), 0);
+    } else if (first.empty()) {
+      first = name;
+    }
+  }
+
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> done{false};
+  std::thread watch([&] {
+    while (!done.load() && !std::filesystem::exists(dir + "/" + first))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    cancel = true;
+  });
+  TableRequest request;
+  request.split = PatternSplit::k663;
+  request.dir = dir;
+  request.threads = 1;
+  request.program = "test";
+  request.cancel = &cancel;
+  std::unique_ptr<const PatternTables> tables;
+  testing::internal::CaptureStderr();
+  tbb::task_arena one(1);
+  one.execute([&] { tables = obtain_pattern_tables(request); });
+  const std::string err = testing::internal::GetCapturedStderr();
+  done = true;
+  watch.join();
+  ASSERT_TRUE(cancel.load()) << "the first table was never kept: " << err;
+  EXPECT_EQ(tables, nullptr) << "the stop came after the last build";
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{kept, "pattern.lock"}));
+  EXPECT_NE(err.find("test: the build of the 6-6-3 pattern tables was stopped; none of them is "
+                     "kept\n"),
+            std::string::npos)
+      << err;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "support/tmux_pane.h"
+#include "support/terminal/tmux_pane.h"
 
 #include <fcntl.h>
 #include <signal.h>
