@@ -28,6 +28,8 @@ constexpr char kUsage[] =
     "       vask --check [-j N] [--format F] [FILE...]   judge the moves that end each line:\n"
     "                                     legal? reaching the goal? shortest? (status 4 if not)\n"
     "       vask --build-tables    build the pattern tables of --optimal now, print where\n"
+    "       vask --size RxC --optimal [--format F] BOARD [Level_N] | [FILE...]   the same for\n"
+    "                              the boards of R rows and C columns, 2x2 up to 3x4 and 4x3\n"
     "       vask --version         show the version\n"
     "Options: -h, --help; --version; --optimal; --check; -j, --threads N (records of an\n"
     "--optimal or --check batch solved at once, every core by default); --format F (records,\n"
@@ -40,7 +42,9 @@ constexpr char kUsage[] =
     "job: the 7-8, 6-6-3 or 5-5-5 pattern tables, or none for Manhattan distance and linear\n"
     "conflicts; default $PUZZLES_TABLES, else the bound the job repays); --table-dir DIR\n"
     "(where the tables are kept; default $PUZZLES_TABLE_DIR, else $XDG_CACHE_HOME/puzzles,\n"
-    "else ~/.cache/puzzles); -- ends the options.\n"
+    "else ~/.cache/puzzles); --size RxC (boards of R rows and C columns: 2x2, 2x3, 3x2, 2x4,\n"
+    "4x2, 2x5, 5x2, 2x6, 6x2, 3x3, 3x4 or 4x3, solved from their table of exact distances;\n"
+    "4x4 is the default); -- ends the options.\n"
     "An argument of board shape is always a board, even when it starts with the blank '-'.\n"
     "BOARD is 16 characters, row by row: the tiles 1-9 and A-F and the blank '-', each once;\n"
     "the goal is 123456789ABCDEF-; or sixteen numbers 0-15 (the blank 0) as arguments. A batch\n"
@@ -57,9 +61,9 @@ constexpr char kUsage[] =
     "or not at its tag (before 2), 5 no connection found.\n";
 
 const std::vector<std::string> kKnownOptions = {
-    "--help",   "--version", "--optimal", "--check",     "--threads",
-    "--format", "--quiet",   "--tables",  "--table-dir", "--build-tables",
-    "--moves",  "--numbers", "-h",        "-j",          "-q"};
+    "--help",   "--version",   "--optimal",      "--check", "--threads", "--format", "--quiet",
+    "--tables", "--table-dir", "--build-tables", "--moves", "--numbers", "--size",   "-h",
+    "-j",       "-q"};
 
 // --moves: the convention of the moves --optimal writes and --check reads. Why it cannot be
 // used, or "" (*options set).
@@ -90,6 +94,35 @@ bool board_shaped(const char* arg) {
   return true;
 }
 
+bool board_shaped(const char* arg, BoardSize size) {
+  if (std::strlen(arg) != static_cast<size_t>(size.squares())) return false;
+  const std::string letters =
+      std::string("-123456789AB").substr(0, static_cast<size_t>(size.squares()));
+  for (const char* c = arg; *c != '\0'; ++c)
+    if (letters.find(*c) == std::string::npos) return false;
+  return true;
+}
+
+// The size of "--size RxC" or "--size=RxC" among `args` (4x4 when none or not served): the
+// shape of the boards among them.
+BoardSize size_among(const std::vector<std::string>& args) {
+  BoardSize size{4, 4};
+  for (size_t k = 1; k < args.size(); ++k) {
+    if (args[k] == "--") break;
+    std::string text;
+    if (args[k] == "--size" && k + 1 < args.size()) {
+      text = args[k + 1];
+    } else if (args[k].rfind("--size=", 0) == 0) {
+      text = args[k].substr(7);
+    } else {
+      continue;
+    }
+    BoardSize read;
+    if (parse_board_size(text, &read) && is_served_size(read)) size = read;
+  }
+  return size;
+}
+
 void print_usage(std::FILE* out) {
   std::fputs(kUsage, out);
 }
@@ -116,11 +149,16 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   app.add_option("--table-dir", table_dir);
   app.add_option("--moves", moves);
   app.add_option("--numbers", numbers);
+  std::string size;
+  app.add_option("--size", size);
   app.add_option("arguments", options->positional);
   std::vector<std::string> args(argv, argv + argc);
+  const BoardSize shape = size_among(args);
   std::vector<char*> shown;
   for (std::string& arg : args) {
-    if (&arg != &args[0] && arg[0] == '-' && board_shaped(arg.c_str())) arg[0] = kBlankStandIn;
+    const bool board =
+        shape == BoardSize{4, 4} ? board_shaped(arg.c_str()) : board_shaped(arg.c_str(), shape);
+    if (&arg != &args[0] && arg[0] == '-' && board) arg[0] = kBlankStandIn;
     shown.push_back(arg.data());
   }
   const auto refuse = [](const std::string& reason) {
@@ -139,6 +177,22 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
     if (!arg.empty() && arg[0] == kBlankStandIn) arg[0] = '-';
   const std::string left = leftover_reason(app.remaining(), kKnownOptions);
   if (!left.empty()) return refuse(left);
+  if (app.count("--size") > 0) {
+    BoardSize asked;
+    if (!parse_board_size(size, &asked) || (!is_served_size(asked) && !(asked == BoardSize{4, 4})))
+      return refuse(std::string("--size needs 4x4 or one of ") + kServedSizes + ", not '" + size +
+                    "'");
+    options->size = asked;
+    if (!(asked == BoardSize{4, 4})) {
+      if (!options->optimal && !options->check && !options->build_tables)
+        return refuse("--size " + size +
+                      " needs --optimal, --check or --build-tables (the bidirectional solver is "
+                      "of 4x4 boards)");
+      if (app.count("--tables") > 0)
+        return refuse("--tables does not go with --size " + size +
+                      " (its boards are solved from their table of distances)");
+    }
+  }
   if (options->check && options->optimal) return refuse("--check does not go with --optimal");
   if (options->check && options->build_tables)
     return refuse("--build-tables does not go with --check");
