@@ -50,13 +50,14 @@ bench: deps
 	$(BENCH_BUILD)/bench_search
 	$(BENCH_BUILD)/bench_optimal
 	$(BENCH_BUILD)/bench_layers
+	$(BENCH_BUILD)/bench_small
 
 format: DEPS = format
 format: deps
 	clang-format -i engine/*.h engine/*.cpp batch/*.h batch/*.cpp console/*.h console/*.cpp cli/*.h cli/*.cpp \
 	  puzzles/*.h puzzles/*.cpp vask/*.h vask/*.cpp \
 	  tables/*.h tables/*.cpp optimal/*.h optimal/*.cpp \
-	  bounds/*.h bounds/*.cpp sampler/*.h sampler/*.cpp layers/*.h layers/*.cpp tests/*/*.h tests/*/*.cpp bench/*.cpp
+	  bounds/*.h bounds/*.cpp sampler/*.h sampler/*.cpp layers/*.h layers/*.cpp small/*.h small/*.cpp tests/*/*.h tests/*/*.cpp bench/*.cpp
 
 clean:
 	rm -rf $(BUILD) $(CHECK_BUILD) $(BENCH_BUILD)

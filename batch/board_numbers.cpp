@@ -1,5 +1,8 @@
 #include "batch/board_numbers.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "judge/move_text.h"
 
 namespace {
@@ -88,6 +91,18 @@ char* write_board_numbers(const char* board, char* out, NumbersFrame frame) {
 }
 
 std::string board_numbers_text(const char* board, NumbersFrame frame) {
-  char text[kBoardNumbersMaxBytes];
-  return std::string(text, write_board_numbers(board, text, frame));
+  const int squares = static_cast<int>(std::strlen(board));
+  if (squares == kBoardChars) {
+    char text[kBoardNumbersMaxBytes];
+    return std::string(text, write_board_numbers(board, text, frame));
+  }
+  int tiles[kBoardChars] = {};
+  int numbers[kBoardChars] = {};
+  for (int k = 0; k < squares && k < kBoardChars; ++k)
+    tiles[k] = value_of(board[k]);
+  tiles_to_numbers(tiles, std::min(squares, kBoardChars), frame, numbers);
+  std::string text;
+  for (int k = 0; k < squares && k < kBoardChars; ++k)
+    text += (k > 0 ? " " : "") + std::to_string(numbers[k]);
+  return text;
 }

@@ -69,5 +69,6 @@ inline constexpr size_t kBoardNumbersMaxBytes = 6 * 2 + 10 + 15;
 char* write_board_numbers(const char* board, char* out,
                           NumbersFrame frame = NumbersFrame::kBlankFirst);
 
-// The same text as a string.
+// The same text as a string, for a board of any size up to 16 squares in our notation (its
+// length its squares: the frames need no more).
 std::string board_numbers_text(const char* board, NumbersFrame frame = NumbersFrame::kBlankFirst);

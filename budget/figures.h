@@ -66,6 +66,12 @@ inline constexpr double kBuildThreadSeconds6 = 1.2;
 inline constexpr double kBuildThreadSeconds5 = 0.1;
 inline constexpr double kBuildThreadSecondsSmall = 0.05;
 
+// Thread-seconds of the breadth-first build of a small size's distance table (small/), by its
+// boards: the 3x4 table's 239,500,800 boards in 25.5 s on one thread and 14.2 s on two (load
+// about 16 on the 15-core machine), the smaller tables in proportion.
+inline constexpr double kDistanceBuildThreadSeconds12 = 25;
+inline constexpr double kDistanceBuildBoards12 = 239500800;
+
 // A build's wall time is its thread-seconds over threads^kBuildThreadExponent: the 7-8 tables in
 // 82 s on two threads, 1.88 times as fast as on one.
 inline constexpr double kBuildThreadExponent = 0.9;

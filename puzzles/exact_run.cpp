@@ -33,6 +33,7 @@
 #include "layers/record_text.h"
 #include "progress/status_line.h"
 #include "puzzles/exact_plan.h"
+#include "puzzles/output_sink.h"
 #include "sampler/sampler.h"
 #include "tables/pattern_source.h"
 #include "tables/pattern_tables.h"
@@ -48,36 +49,17 @@ struct OutputError {
 class Output {
  public:
   Output(const std::string& path, int depth, OutputFormat format, NumbersFrame frame)
-      : to_stdout_(path == "-"),
+      : sink_(path),
         depth_(depth),
         length_(layers::record_length(depth)),
         format_(format),
-        frame_(frame) {
-    file_.fd = -1;
-    file_.borrowed = false;
-    file_.unnamed = false;
-    file_.temp[0] = '\0';
-  }
-  ~Output() { abort(); }
+        frame_(frame) {}
 
-  // Opens the output: "-" is standard output; a path is replaced whole, or written through the
-  // descriptor it names (batch/replace_file.h), a FIFO's reader waited for with `wait_notice`.
   int open(const std::string& path, const char* wait_notice) {
-    const int error = to_stdout_ ? 0
-                                 : replace_file_open(&file_, path.c_str(),
-                                                     ReplaceOpenOptions{true, true, wait_notice});
-    on_terminal_ = error == 0 && isatty(to_stdout_ ? STDOUT_FILENO : file_.fd) == 1;
-    return error;
+    return sink_.open(path, wait_notice);
   }
-
-  // True when the records go straight to their destination (standard output, a descriptor, a
-  // device, a FIFO), so that a failure may leave part of them there.
-  bool in_place() const { return to_stdout_ || file_.in_place; }
-
-  // The free room where the records go; false when that is no file.
-  bool room(uint64_t* free_bytes) const {
-    return !to_stdout_ && replace_file_room(&file_, free_bytes);
-  }
+  bool in_place() const { return sink_.in_place(); }
+  bool room(uint64_t* free_bytes) const { return sink_.room(free_bytes); }
 
   // The JSON lines give the bound of `tables` from now on (null, the default: Manhattan
   // distance plus linear conflicts).
@@ -107,29 +89,15 @@ class Output {
   }
 
   // Makes the output final: 0 or the errno of the failure (the old file is then kept).
-  int commit() {
-    if (to_stdout_) return 0;
-    committed_ = true;
-    return replace_file_commit(&file_);
-  }
-
-  void abort() {
-    if (!to_stdout_ && !committed_) replace_file_abort(&file_);
-    committed_ = true;
-  }
+  int commit() { return sink_.commit(); }
+  void abort() { sink_.abort(); }
 
  private:
-  // Records bound for the terminal are written with the status line out of their way.
   void put(const char* data, size_t size) {
-    const StatusLineHold hold(on_terminal_);
-    const int error = to_stdout_ ? write_fully(STDOUT_FILENO, data, size)
-                                 : replace_file_write(&file_, data, size);
-    if (error != 0) throw OutputError{error};
+    if (const int error = sink_.put(data, size); error != 0) throw OutputError{error};
   }
 
-  bool to_stdout_;
-  bool on_terminal_ = false;  // the records go to a terminal
-  bool committed_ = false;
+  OutputSink sink_;
   int depth_;
   size_t length_;
   OutputFormat format_;
@@ -137,7 +105,6 @@ class Output {
   const PatternTables* tables_ = nullptr;
   static constexpr size_t kLinesSlice = 1 << 16;  // boards formatted at a time in other formats
   std::string lines_;
-  ReplaceFile file_;
   std::vector<char> text_;
 };
 

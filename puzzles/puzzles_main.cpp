@@ -10,6 +10,7 @@
 #include "puzzles/exact_run.h"
 #include "puzzles/generation.h"
 #include "puzzles/puzzles_options.h"
+#include "puzzles/small_exact_run.h"
 
 int main(int argc, char** argv) {
   if (const int status = start_process("puzzles"); status != 0) return status;
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
     PuzzlesOptions options;
     const int status = parse_puzzles_options(argc, argv, &options);
     if (status >= 0) return status;
-    if (options.depth < 0) return run_exact(options);
+    if (options.depth < 0)
+      return options.size == BoardSize{4, 4} ? run_exact(options) : run_small_exact(options);
     console_init();
     store_budget_from_machine();
     return run_generation_at_depth(options.depth, options.quiet);

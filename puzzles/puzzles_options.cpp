@@ -34,7 +34,7 @@ int refuse(const CLI::App&, const std::string& reason) {
 const std::vector<std::string> kKnownOptions = {
     "--help",    "--version", "--depth",  "--exact",  "--output",    "--threads", "--quiet",
     "--sample",  "--seed",    "--method", "--format", "--max-hours", "--tables",  "--table-dir",
-    "--numbers", "-h",        "-o",       "-j",       "-q"};
+    "--numbers", "--size",    "-h",       "-o",       "-j",          "-q"};
 
 }  // namespace
 
@@ -60,7 +60,7 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
         "6 --exact would not fit in memory or on disk, or a sample would take longer than\n"
         "--max-hours.");
     std::string depth, exact, output, threads, sample, seed, method, format, hours, tables,
-        table_dir, numbers;
+        table_dir, numbers, size;
     app.add_option("--depth", depth,
                    "the interactive run's pass at depth N, without the screen (0-80)")
         ->type_name("N");
@@ -99,6 +99,10 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
                    "where pattern tables are kept (default $PUZZLES_TABLE_DIR,\n"
                    "else $XDG_CACHE_HOME/puzzles, else ~/.cache/puzzles)")
         ->type_name("DIR");
+    app.add_option("--size", size,
+                   "boards of R rows and C columns (default 4x4): 2x2 up to 3x4\n"
+                   "and 4x3, from their table of exact distances")
+        ->type_name("RxC");
     try {
       app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -113,6 +117,24 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
     const std::string left = leftover_reason(app.remaining(), kKnownOptions);
     if (!left.empty()) return refuse(app, left);
     uint64_t value = 0;
+    if (app.count("--size") > 0) {
+      BoardSize asked;
+      if (!parse_board_size(size, &asked) ||
+          (!is_served_size(asked) && !(asked == BoardSize{4, 4})))
+        return refuse(app, std::string("--size needs 4x4 or one of ") + kServedSizes + ", not '" +
+                               size + "'");
+      options->size = asked;
+      if (!(asked == BoardSize{4, 4})) {
+        if (app.count("--depth") > 0)
+          return refuse(
+              app, "--depth is the generator of 4x4 boards; --size " + size + " needs --exact");
+        for (const char* option : {"--method", "--max-hours", "--tables"}) {
+          if (app.count(option) > 0)
+            return refuse(app, std::string(option) + " does not go with --size " + size +
+                                   " (its boards come from their table of distances)");
+        }
+      }
+    }
     if (app.count("--depth") > 0) {
       if (app.count("--exact") > 0) return refuse(app, "--depth and --exact exclude each other");
       if (read_decimal(depth, 0, kMaxDistance, &value) != DecimalRead::kValue)

@@ -13,6 +13,7 @@
 #include "batch/board_numbers.h"
 #include "cli/output_format.h"
 #include "cli/table_options.h"
+#include "small/board_size.h"
 
 // How --sample draws its boards (puzzles/exact_run.h): chosen by depth and count, from the streamed
 // breadth-first layer, or by rejection with the optimal solver.
@@ -32,6 +33,7 @@ struct PuzzlesOptions {
   NumbersFrame numbers = NumbersFrame::kBlankFirst;  // --numbers: the frame of --format numbers
   double max_hours = 1;                              // --max-hours H: longer samples are refused
   TableOptions tables;                               // --tables, --table-dir: the solver's bound
+  BoardSize size{4, 4};                              // --size RxC: 4x4, or a small size (small/)
 };
 
 // The line that refuses a --sample of `count` (as typed) larger than layer `depth` holds:
@@ -43,6 +45,7 @@ std::string sample_too_large_line(const std::string& count, int depth);
 // --help (usage on standard output) or --version (1 when standard output could not be written),
 // 2 (kExitUsage) after a bad command line — an unknown option (with a suggestion when one is
 // close), a stray argument, a missing, malformed or out-of-range number, an option that needs
-// --exact without it, --exact with --depth — with one line naming what is wrong and "Try
+// --exact without it, --exact with --depth, a --size not served or with an option that only
+// 4x4 has — with one line naming what is wrong and "Try
 // 'puzzles --help'." on standard error. Reads and writes no file. Throws nothing.
 int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options);

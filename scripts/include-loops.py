@@ -12,7 +12,7 @@ import os
 import re
 import sys
 
-FOLDERS = ["progress", "budget", "engine", "judge", "batch", "console", "tables", "optimal", "bounds", "sampler", "layers", "cli", "harness", "puzzles", "vask"]
+FOLDERS = ["progress", "budget", "engine", "judge", "batch", "console", "tables", "optimal", "bounds", "sampler", "layers", "small", "cli", "harness", "puzzles", "vask"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 

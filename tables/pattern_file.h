@@ -1,17 +1,8 @@
 // Pattern tables kept on disk, checked before use.
 //
-// A file holds one table: a 64-byte header, then the table's cells as they lie in memory.
-//   bytes  0..7   "PZLPTBL\n"
-//          8..11  the format version (kPatternFileVersion), 32 bits
-//         12..15  the group's size, 32 bits
-//         16..23  the group's tiles in index order, zero-padded
-//         24..31  the entries; 32..39 the cell bytes that follow the header
-//         40..47  the checksum of the cells; 48..55 the checksum of bytes 0..47
-//         56..63  zero
-// Numbers are in the byte order of the machine that wrote them: the files are a cache of that
-// machine's, rebuilt wherever they do not check out. A file is used only when its size, its
-// header and both checksums agree with the group asked for; anything else (truncated, of
-// another version or group, corrupted) is reported as damaged and never read further.
+// A file holds one table in the format of tables/table_file.h: the magic "PZLPTBL\n", the
+// shape the group's size and its detail the group's tiles in index order, zero-padded. A file
+// is used only when it checks out as the table of the group asked for.
 //
 // Every function returns 0 or the errno of the first failure, except where marked.
 #pragma once
@@ -20,6 +11,7 @@
 #include <string>
 
 #include "tables/pattern_tables.h"
+#include "tables/table_file.h"
 
 // Bumped whenever the tables built change (the groups' layout, the entries' meaning, the
 // build), so that files of an older build are rebuilt rather than trusted.
@@ -31,10 +23,8 @@ std::string pattern_file_name(const PatternGroup& group);
 // The size a sound file of `group`'s table has: the header and the cells.
 uint64_t pattern_file_bytes(const PatternGroup& group);
 
-// A checksum of `size` bytes (four multiply-rotate lanes over 64-bit words). Nothing fails.
-uint64_t pattern_checksum(const uint8_t* data, size_t size);
-
-enum class LoadOutcome { kLoaded, kMissing, kDamaged, kUnreadable };
+// The header fields a sound file of `group`'s table has. Nothing fails.
+TableFileKind pattern_file_kind(const PatternGroup& group);
 
 // Reads the table of `group` from `path` into *table. kMissing when there is no such file;
 // kDamaged when the file does not check out, or is no regular file (a folder, a FIFO, a

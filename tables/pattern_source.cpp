@@ -1,34 +1,26 @@
 #include "tables/pattern_source.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "budget/byte_text.h"
-#include "budget/counted_thread.h"
 #include "budget/figures.h"
-#include "progress/status_line.h"
+#include "tables/build_report.h"
 #include "tables/huge_pages.h"
 #include "tables/pattern_file.h"
+#include "tables/table_folder.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The thread-seconds of the build of a group's table (budget/figures.h).
 double build_thread_seconds(int size) {
@@ -45,118 +37,6 @@ double build_thread_seconds(int size) {
       return kBuildThreadSecondsSmall;
   }
 }
-
-// Makes `dir` and the folders above it that are missing (mode 0700, as a cache folder wants):
-// 0 or the errno of the first failure.
-int make_folders(const std::string& dir) {
-  for (size_t i = 1; i <= dir.size(); ++i) {
-    if (i < dir.size() && dir[i] != '/') continue;
-    const std::string part = dir.substr(0, i);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-  }
-  struct stat st {};
-  if (stat(dir.c_str(), &st) != 0) return errno;
-  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-}
-
-// The folder's lock, held from construction to destruction when it could be had at all: a
-// folder that cannot hold the lock file cannot hold tables either, so there is nothing to
-// guard then.
-class FolderLock {
- public:
-  FolderLock(const std::string& dir, const std::string& program, bool tell) {
-    if (dir.empty()) return;
-    fd_ = open((dir + "/pattern.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) return;
-    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
-    if (tell) {
-      std::fprintf(stderr, "%s: waiting for another process building pattern tables in %s\n",
-                   program.c_str(), dir.c_str());
-    }
-    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
-  ~FolderLock() {
-    if (fd_ >= 0) close(fd_);  // closing releases the lock
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
-
-// Build progress on stderr, from a thread of its own while the build runs (counted in what a
-// build takes: budget/counted_thread.h): on a terminal the
-// status line (progress/status_line.h), rewritten twice a second and erased at the end,
-// elsewhere (a log) a line of its own every 10 s. Each gives the share of the table's
-// placements settled, the level, the time so far and, once there is a rate to go by, the time
-// left at the rate measured so far, over this table and the `later` placements of the split's
-// tables still to build.
-class BuildReport {
- public:
-  BuildReport(bool on, const std::string& program, const PatternGroup& group, uint64_t later,
-              const BuildProgress& progress)
-      : program_(program),
-        name_(group_letters(group)),
-        total_(placement_count(group.size)),
-        later_(later),
-        progress_(progress) {
-    if (!on) return;
-    thread_.start([this] { run(); });  // without a thread: no progress, the build goes on
-  }
-  ~BuildReport() {
-    if (!thread_.joinable()) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
-    if (terminal_) status_line_erase();
-  }
-  BuildReport(const BuildReport&) = delete;
-  BuildReport& operator=(const BuildReport&) = delete;
-
- private:
-  void run() {
-    const auto period = terminal_ ? std::chrono::milliseconds(500) : std::chrono::seconds(10);
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!wake_.wait_for(lock, period, [this] { return done_; })) {
-      const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-      const auto settled = static_cast<double>(progress_.settled.load());
-      const auto total = static_cast<double>(total_);
-      char left[48] = "";
-      if (seconds >= 2 && settled >= total / 100) {
-        std::snprintf(left, sizeof left, ", about %.0f s left",
-                      seconds * (total + static_cast<double>(later_) - settled) / settled);
-      }
-      char line[200];
-      std::snprintf(line, sizeof line,
-                    "%s: pattern table %s: %3.0f%% of the placements, level %d, %.0f s%s",
-                    program_.c_str(), name_.c_str(), 100 * settled / total, progress_.level.load(),
-                    seconds, left);
-      if (terminal_) {
-        status_line_draw(line);
-      } else {
-        std::fprintf(stderr, "%s\n", line);
-        std::fflush(stderr);
-      }
-    }
-  }
-
-  const std::string program_;
-  const std::string name_;
-  const uint64_t total_;
-  const uint64_t later_;
-  const BuildProgress& progress_;
-  const bool terminal_ = isatty(STDERR_FILENO) != 0;
-  const Clock::time_point start_ = Clock::now();
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool done_ = false;
-  CountedThread thread_;
-};
 
 // How getting a split went.
 enum class Got { kTables, kNoMemory };
@@ -199,7 +79,8 @@ Got get_split(const TableRequest& request, PatternSplit split, bool counted_as_k
     LoadOutcome outcome = LoadOutcome::kMissing;
     if (!path.empty()) outcome = load_pattern_file(path, group, &table, &problem);
     if (outcome != LoadOutcome::kLoaded) {
-      FolderLock lock(keeping.write_error == 0 ? dir : std::string(), request.program, tell);
+      FolderLock lock(keeping.write_error == 0 ? dir : std::string(), "pattern.lock",
+                      request.program, "pattern tables", tell);
       // Another process may have built it (or built it again) while this one waited.
       if (!path.empty()) outcome = load_pattern_file(path, group, &table, &problem);
       if (outcome == LoadOutcome::kDamaged) {
@@ -237,7 +118,9 @@ Got get_split(const TableRequest& request, PatternSplit split, bool counted_as_k
             later += placement_count(layout.group[order[j]].size);
           BuildProgress progress;
           progress.cancel = request.cancel;
-          BuildReport report(request.progress, request.program, group, later, progress);
+          BuildReport report(request.progress, request.program,
+                             "pattern table " + group_letters(group), "placements",
+                             placement_count(group.size), later, progress);
           table = build_pattern_table(group, &progress);
         } catch (const std::bad_alloc&) {
           why->reset();

@@ -138,9 +138,15 @@ bool BatchInputs::next(BatchItem* item) {
     item->line = line_.number;
     item->file = several ? paths_[next_path_ - 1] : "";
     item->label = (several ? where_ : "") + "line " + std::to_string(line_.number);
-    if (reading_.with_moves) {
-      CheckLine check = read_check_line(line_, reading_.frame, reading_.convention);
+    if (reading_.with_moves || !(reading_.size == BoardSize{4, 4})) {
+      CheckLine check = read_check_line(line_, reading_.frame, reading_.convention, reading_.size);
       if (check.kind == CheckLine::Kind::kSkipped) continue;
+      if (!reading_.with_moves && check.kind == CheckLine::Kind::kSolution &&
+          !check.moves.empty()) {
+        check.kind = CheckLine::Kind::kUnreadable;
+        check.reason =
+            "not a record (" + line_forms(reading_.size) + "): " + quoted_line(line_.text);
+      }
       item->input = std::move(check.input);
       if (check.kind == CheckLine::Kind::kUnreadable) {
         item->kind = BatchItem::Kind::kBadLine;

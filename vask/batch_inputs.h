@@ -18,13 +18,16 @@
 #include "batch/batch_file.h"
 #include "batch/board_numbers.h"
 #include "judge/move_text.h"
+#include "small/board_size.h"
 
 // How the lines are read: sixteen numbers in `frame`; with `with_moves` (vask --check) each line
-// is a line of vask/check_lines.h, its moves read in `convention`.
+// is a line of vask/check_lines.h, its moves read in `convention`. Boards of a small `size` are
+// read as check_lines.h reads them, and without moves a line that holds any is no record.
 struct BatchReading {
   bool with_moves = false;
   NumbersFrame frame = NumbersFrame::kBlankFirst;
   MoveConvention convention = MoveConvention::kBlank;
+  BoardSize size{4, 4};  // the boards' size; a small one (small/) reads its own notation
 };
 
 struct BatchItem {

@@ -76,7 +76,7 @@ JudgedAnswer judge_answer(const BenchBoard& board, const BenchSettings& settings
   }
   judged.verdict = verdict_of(facts);
   judged.text = verdict_text(facts);
-  if (right_when_turned(board.board, reading, facts)) {
+  if (right_when_turned(board.board, BoardSize{4, 4}, reading, facts)) {
     ++hint->turned;
     if (numbers && settings.frame == NumbersFrame::kBlankFirst) ++hint->turned_numbers;
   }

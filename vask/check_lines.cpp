@@ -38,8 +38,8 @@ bool ends_with_colon(const std::string& text) {
   return !text.empty() && text.back() == ':';
 }
 
-std::string not_a_line(const std::string& text) {
-  return std::string("not a --check line (") + kLineForms +
+std::string not_a_line(const std::string& text, BoardSize size) {
+  return "not a --check line (" + line_forms(size) +
          "; each followed by its moves, U D L R in either case, - or nothing for none; or a line "
          "of vask --optimal): " +
          quoted_line(text);
@@ -62,7 +62,8 @@ void take_solution(const std::string& board, const std::string& moves, NumbersFr
 }
 
 // A JSON line: the keys board, tag and moves of vask --optimal --format json.
-void read_json_line(const std::string& text, MoveConvention convention, CheckLine* line) {
+void read_json_line(const std::string& text, MoveConvention convention, BoardSize size,
+                    CheckLine* line) {
   line->kind = CheckLine::Kind::kUnreadable;
   const auto keys = read_flat_json_object(text);
   if (!keys) {
@@ -76,7 +77,7 @@ void read_json_line(const std::string& text, MoveConvention convention, CheckLin
     return;
   }
   line->input = board->second.text;
-  if (const std::string refusal = board_refusal(line->input.c_str()); !refusal.empty()) {
+  if (const std::string refusal = board_refusal(line->input, size); !refusal.empty()) {
     line->reason = refusal;
     return;
   }
@@ -113,7 +114,8 @@ MoveReading read_solution_moves(const std::string& text, MoveConvention conventi
 }
 
 CheckLine read_check_line(const RecordLine& record_line, NumbersFrame frame,
-                          MoveConvention convention) {
+                          MoveConvention convention, BoardSize size) {
+  const int squares = size.squares();
   CheckLine line;
   const std::string& text = record_line.text;
   const auto unreadable = [&line](const std::string& reason) {
@@ -123,7 +125,7 @@ CheckLine read_check_line(const RecordLine& record_line, NumbersFrame frame,
   };
   if (const std::string problem = line_problem(record_line); !problem.empty())
     return unreadable(problem);
-  const std::vector<Field> fields = first_fields(text, kBoardChars + 2);
+  const std::vector<Field> fields = first_fields(text, static_cast<size_t>(squares) + 2);
   const auto field = [&](size_t k) {
     return text.substr(fields[k].start, fields[k].end - fields[k].start);
   };
@@ -134,7 +136,7 @@ CheckLine read_check_line(const RecordLine& record_line, NumbersFrame frame,
   const std::string first = field(0);
   if (first[0] == '#' || first == "Records:" || first == "Solutions:") return line;
   if (first[0] == '{') {
-    read_json_line(text, convention, &line);
+    read_json_line(text, convention, size, &line);
     return line;
   }
 
@@ -148,7 +150,7 @@ CheckLine read_check_line(const RecordLine& record_line, NumbersFrame frame,
   }
   if (colon_field != std::string::npos) {
     const std::string board = colon_field == 0 ? first.substr(0, first.size() - 1) : first;
-    if (!board_like(board)) return unreadable(not_a_line(text));
+    if (!board_like(board)) return unreadable(not_a_line(text, size));
     line.input = board;
     if (colon_field == 1) {
       const std::string tag = field(1).substr(0, field(1).size() - 1);
@@ -156,7 +158,7 @@ CheckLine read_check_line(const RecordLine& record_line, NumbersFrame frame,
         return unreadable("bad level tag \"" + tag + "\" (Level_N expected)");
       line.has_tag = true;
     }
-    if (const std::string refusal = board_refusal(line.input.c_str()); !refusal.empty())
+    if (const std::string refusal = board_refusal(line.input, size); !refusal.empty())
       return unreadable(refusal);
     // The count of moves that --optimal writes before them is left out; so may it be.
     size_t moves_field = colon_field + 1;
@@ -172,30 +174,32 @@ CheckLine read_check_line(const RecordLine& record_line, NumbersFrame frame,
 
   // A batch line and its moves.
   size_t next = 1;  // the field after the board
-  char board[kBoardSize] = {};
+  std::string board;
   if (all_digits(first)) {
     // Only the numeric form starts with a number: no board is digits alone.
-    if (fields.size() < static_cast<size_t>(kBoardChars)) return unreadable(not_a_line(text));
+    if (fields.size() < static_cast<size_t>(squares)) return unreadable(not_a_line(text, size));
     int numbers[kBoardChars];
-    for (int k = 0; k < kBoardChars; ++k) {
-      if (!numbers_field(field(k).c_str(), &numbers[k])) return unreadable(not_a_line(text));
+    for (int k = 0; k < squares; ++k) {
+      if (!numbers_field(field(static_cast<size_t>(k)).c_str(), &numbers[k]))
+        return unreadable(not_a_line(text, size));
     }
     line.numbers_form = true;
-    line.input = text.substr(fields[0].start, fields[kBoardChars - 1].end - fields[0].start);
-    numbers_to_board(numbers, board, frame);
-    if (const std::string refusal = numbers_refusal(line.input, board, frame); !refusal.empty())
+    line.input = text.substr(fields[0].start,
+                             fields[static_cast<size_t>(squares) - 1].end - fields[0].start);
+    if (const std::string refusal = numbers_board(numbers, line.input, size, frame, &board);
+        !refusal.empty())
       return unreadable(refusal);
-    next = kBoardChars;
+    next = static_cast<size_t>(squares);
   } else {
     if (first == "vask") {
-      if (fields.size() < 2) return unreadable(not_a_line(text));
+      if (fields.size() < 2) return unreadable(not_a_line(text, size));
       next = 2;
     }
-    if (!board_like(field(next - 1))) return unreadable(not_a_line(text));
+    if (!board_like(field(next - 1))) return unreadable(not_a_line(text, size));
     line.input = field(next - 1);
-    if (const std::string refusal = board_refusal(line.input.c_str()); !refusal.empty())
+    if (const std::string refusal = board_refusal(line.input, size); !refusal.empty())
       return unreadable(refusal);
-    std::strncpy(board, line.input.c_str(), kBoardChars);
+    board = line.input;
   }
   if (next < fields.size()) {
     const std::string tag = field(next);

@@ -22,6 +22,7 @@
 #include "batch/batch_file.h"
 #include "batch/board_numbers.h"
 #include "judge/move_text.h"
+#include "small/board_size.h"
 
 struct CheckLine {
   enum class Kind { kSkipped, kUnreadable, kSolution };
@@ -43,5 +44,7 @@ MoveReading read_solution_moves(const std::string& text, MoveConvention conventi
                                 bool numbers_form, NumbersFrame frame);
 
 // Reads `line` (its text as read_record_line left it), sixteen numbers in `frame` and the moves
-// in `convention`.
-CheckLine read_check_line(const RecordLine& line, NumbersFrame frame, MoveConvention convention);
+// in `convention`. For a board of `size` other than 4x4 (small/) the board is R * C characters
+// of that size's notation, or R * C numbers.
+CheckLine read_check_line(const RecordLine& line, NumbersFrame frame, MoveConvention convention,
+                          BoardSize size = BoardSize{4, 4});

@@ -21,6 +21,7 @@
 #include "optimal/ida_star.h"
 #include "progress/batch_progress.h"
 #include "progress/status_line.h"
+#include "small/shortest_path.h"
 #include "tables/heuristic.h"
 #include "vask/solution_check.h"
 #include "vask/solve_watch.h"
@@ -73,6 +74,7 @@ struct Written {
   OutputFormat format = OutputFormat::kRecords;
   NumbersFrame frame = NumbersFrame::kBlankFirst;
   MoveConvention convention = MoveConvention::kBlank;
+  BoardSize size{4, 4};  // the boards', for the replays of --check
 };
 
 void print_solved(const SolvedBoard& solved, const Written& written, Tally* tally) {
@@ -126,10 +128,10 @@ void print_checked(const BatchItem& item, const SolvedBoard* solved, const Writt
     std::fputs(check_line(item, nullptr, written.format).c_str(), stdout);
     count_unreadable_line(tally);
   } else {
-    const SolutionFacts facts = solution_facts(item, solved->length);
+    const SolutionFacts facts = solution_facts(item, solved->length, written.size);
     std::fputs(check_line(item, &facts, written.format).c_str(), stdout);
     count_verdict(verdict_of(facts), tally);
-    if (right_when_turned(item, facts)) {
+    if (right_when_turned(item, facts, written.size)) {
       ++hint->turned;
       if (item.numbers_form && written.frame == NumbersFrame::kBlankFirst) ++hint->turned_numbers;
     }
@@ -144,6 +146,25 @@ struct Token {
 };
 
 }  // namespace
+
+void solve_from_table(SolvedBoard* item, const DistanceTable& table, BoardSize size) {
+  const auto start = std::chrono::steady_clock::now();
+  SmallBoard board;
+  read_board(item->board, size, &board);  // checked when it was read
+  item->moves = shortest_moves(table, board);
+  item->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  item->length = static_cast<int>(item->moves.size());
+  item->nodes = 0;
+  item->manhattan = manhattan_distance(board);
+  item->bound = item->length;
+}
+
+int report_table_board(const SolvedBoard& item, OutputFormat format, NumbersFrame frame,
+                       MoveConvention convention) {
+  Tally tally;
+  print_solved(item, Written{format, frame, convention}, &tally);
+  return std::ferror(stdout) ? kExitIoError : kExitOk;
+}
 
 int report_optimal_board(const char* board, bool has_level, int level, OutputFormat format,
                          NumbersFrame frame, MoveConvention convention, BoundLadder* ladder,
@@ -204,7 +225,7 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
   Tally tally;
   VerdictTally checked;
   ReadingHint hint;
-  const Written written{options.format, options.frame, options.convention};
+  const Written written{options.format, options.frame, options.convention, options.size};
   std::atomic<bool> output_failed{false};
   ready_solver();
   // Enough lines in flight to keep every thread busy while a slow record holds back the
@@ -223,12 +244,17 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
                                          return token.release();
                                        }) &
             tbb::make_filter<Token*, Token*>(tbb::filter_mode::parallel,
-                                             [ladder = options.ladder](Token* token) {
+                                             [&options](Token* token) {
                                                if (token->item.kind == BatchItem::Kind::kRecord) {
                                                  token->solved.board = token->item.board;
                                                  token->solved.has_tag = token->item.has_tag;
                                                  token->solved.tag = token->item.level;
-                                                 solve(&token->solved, ladder);
+                                                 if (options.table != nullptr) {
+                                                   solve_from_table(&token->solved, *options.table,
+                                                                    options.size);
+                                                 } else {
+                                                   solve(&token->solved, options.ladder);
+                                                 }
                                                }
                                                return token;
                                              }) &
@@ -267,7 +293,8 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
     } else if (!options.quiet) {
       std::fprintf(stderr, "vask: %s", summary.c_str());
     }
-    if (const std::string text = reading_hint_text(hint, options.convention, kBoardChars);
+    if (const std::string text =
+            reading_hint_text(hint, options.convention, options.size.squares());
         !text.empty() && !options.quiet)
       std::fprintf(stderr, "vask: %s\n", text.c_str());
   }

@@ -24,9 +24,11 @@
 #include "batch/board_numbers.h"
 #include "cli/output_format.h"
 #include "judge/move_text.h"
+#include "small/board_size.h"
 #include "vask/batch_inputs.h"
 
 class BoundLadder;
+struct DistanceTable;
 
 // Solves `board` (already checked by check_board) on the bound ladder (bounds/bound_ladder.h;
 // a climb builds on the threads of the calling task arena, the run's team; a last climb worth it
@@ -40,14 +42,26 @@ int report_optimal_board(const char* board, bool has_level, int level, OutputFor
                          NumbersFrame frame, MoveConvention convention, BoundLadder* ladder,
                          bool quiet);
 
+// Solves the board of *item (item->board, checked, of `size` or its transpose) from the distance
+// table of a small size (small/shortest_path.h): its moves, length, Manhattan distance and
+// bound (the distance itself), no nodes, and the seconds of the lookup.
+void solve_from_table(SolvedBoard* item, const DistanceTable& table, BoardSize size);
+
+// Prints the line of one board solved by solve_from_table as report_optimal_board prints its
+// own. Returns kExitOk, or kExitIoError when standard output failed.
+int report_table_board(const SolvedBoard& item, OutputFormat format, NumbersFrame frame,
+                       MoveConvention convention);
+
 struct OptimalBatchOptions {
   int threads = 1;  // records solved at once: the threads of the calling task arena (the team)
   OutputFormat format = OutputFormat::kRecords;
   bool quiet = false;             // no progress, no summary on stderr
-  BoundLadder* ladder = nullptr;  // the solver's bound (bounds/bound_ladder.h); not null
+  BoundLadder* ladder = nullptr;  // the solver's bound (bounds/bound_ladder.h); not null for 4x4
   bool check = false;             // --check: judge each record's moves (the inputs read them)
   NumbersFrame frame = NumbersFrame::kBlankFirst;      // of the numbers format
   MoveConvention convention = MoveConvention::kBlank;  // of the moves written and, with check, read
+  const DistanceTable* table = nullptr;  // a small size's: its boards solved from it, no ladder
+  BoardSize size{4, 4};                  // the boards' size (the inputs read boards of it)
 };
 
 // Solves every record of `inputs`, up to `threads` at a time with TBB, on the calling task arena

@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/board.h"
+#include "small/small_board.h"
 
 namespace {
 
@@ -62,6 +64,36 @@ std::string numbers_refusal(const std::string& numbers, const char* board, Numbe
                " reads it, with the goal " + numbers_goal_text(kBoardChars, other_frame(frame));
   }
   return refusal;
+}
+
+std::string board_refusal(const std::string& board, BoardSize size) {
+  if (size == BoardSize{4, 4}) return board_refusal(board.c_str());
+  SmallBoard read;
+  const std::string problem = read_board(board, size, &read);
+  return problem.empty() ? "" : "bad board \"" + board + "\": " + problem;
+}
+
+std::string numbers_board(const int* values, const std::string& numbers, BoardSize size,
+                          NumbersFrame frame, std::string* board) {
+  if (size == BoardSize{4, 4}) {
+    char text[kBoardSize];
+    numbers_to_board(values, text, frame);
+    *board = text;
+    return numbers_refusal(numbers, text, frame);
+  }
+  SmallBoard read;
+  const std::string problem =
+      read_board_numbers(std::vector<int>(values, values + size.squares()), size, frame, &read);
+  if (!problem.empty()) return "bad board \"" + numbers + "\": " + problem;
+  *board = board_text(read);
+  return "";
+}
+
+std::string line_forms(BoardSize size) {
+  if (size == BoardSize{4, 4}) return kLineForms;
+  const int n = size.squares();
+  return "vask BOARD [TAG], BOARD [TAG] or " + std::to_string(n) + " numbers 0-" +
+         std::to_string(n - 1) + " [TAG]; TAG is Level_N or N";
 }
 
 std::string quoted_line(const std::string& text) {

@@ -14,10 +14,21 @@
 
 #include "batch/batch_file.h"
 #include "batch/board_numbers.h"
+#include "small/board_size.h"
 
 // Why a board cannot be solved ("bad board \"B\": reason", from board_problem, then
 // board_is_solvable), or "" when it can.
 std::string board_refusal(const char* board);
+
+// The same for a board of `size`: 4x4 as board_refusal above, a small size (small/) by its own
+// notation and parity.
+std::string board_refusal(const std::string& board, BoardSize size);
+
+// The board of `size` of the numbers `values` (as written in `numbers`) read in `frame`, in our
+// notation, into *board: "" when it is one, else the refusal ("bad board \"NUMBERS\": reason",
+// as numbers_refusal words it).
+std::string numbers_board(const int* values, const std::string& numbers, BoardSize size,
+                          NumbersFrame frame, std::string* board);
 
 // Why the board of sixteen numbers `numbers` (as written, each 0-15), read in `frame` into
 // `board`, cannot be solved ("bad board \"NUMBERS\": reason"): a number given twice, or the other
@@ -28,6 +39,9 @@ std::string numbers_refusal(const std::string& numbers, const char* board, Numbe
 // Every form a batch line takes, as the messages name them.
 inline constexpr char kLineForms[] =
     "vask BOARD [TAG], BOARD [TAG] or 16 numbers 0-15 [TAG]; TAG is Level_N or N";
+
+// The same for the boards of `size` (R * C numbers for a small size).
+std::string line_forms(BoardSize size);
 
 // The longest line a message quotes whole.
 inline constexpr size_t kQuotedLineBytes = 255;

@@ -2,6 +2,7 @@
 
 #include "judge/json_line.h"
 #include "optimal/moves.h"
+#include "small/small_board.h"
 
 Replay replay_solution(PackedBoard board, const MoveReading& reading) {
   Replay replay;
@@ -22,28 +23,53 @@ Replay replay_solution(PackedBoard board, const MoveReading& reading) {
 }
 
 SolutionFacts solution_facts(const BatchItem& item, int shortest) {
+  return solution_facts(item, shortest, BoardSize{4, 4});
+}
+
+bool right_when_turned(const BatchItem& item, const SolutionFacts& facts) {
+  return right_when_turned(item, facts, BoardSize{4, 4});
+}
+
+Replay replay_solution(const std::string& board, BoardSize size, const MoveReading& reading) {
+  if (size == BoardSize{4, 4}) return replay_solution(pack_board(board.c_str()), reading);
+  Replay replay;
+  replay.length = static_cast<int>(reading.blank.size());
+  SmallBoard at;
+  read_board(board, size, &at);  // checked when its line was read
+  for (size_t k = 0; k < reading.blank.size(); ++k) {
+    if (!apply_move(&at, reading.blank[k])) {
+      replay.first_illegal = static_cast<int>(k) + 1;
+      replay.illegal_letter = k < reading.written.size() ? reading.written[k] : reading.blank[k];
+      return replay;
+    }
+  }
+  replay.solves = at == goal_board(size);
+  return replay;
+}
+
+SolutionFacts solution_facts(const BatchItem& item, int shortest, BoardSize size) {
   SolutionFacts facts;
   facts.readable = item.reading.problem.empty();
   facts.problem = item.reading.problem;
-  if (facts.readable) facts.replay = replay_solution(pack_board(item.board.c_str()), item.reading);
+  if (facts.readable) facts.replay = replay_solution(item.board, size, item.reading);
   facts.shortest = shortest;
   facts.has_tag = item.has_tag;
   facts.tag = item.level;
   return facts;
 }
 
-bool right_when_turned(const std::string& board, const MoveReading& reading,
+bool right_when_turned(const std::string& board, BoardSize size, const MoveReading& reading,
                        const SolutionFacts& facts) {
   const Verdict verdict = verdict_of(facts);
   if (verdict != Verdict::kIllegal && verdict != Verdict::kNotSolving) return false;
   MoveReading turned;
   turned.blank = opposite_moves(reading.blank);
-  const Replay replay = replay_solution(pack_board(board.c_str()), turned);
+  const Replay replay = replay_solution(board, size, turned);
   return replay.solves && replay.length == facts.shortest;
 }
 
-bool right_when_turned(const BatchItem& item, const SolutionFacts& facts) {
-  return right_when_turned(item.board, item.reading, facts);
+bool right_when_turned(const BatchItem& item, const SolutionFacts& facts, BoardSize size) {
+  return right_when_turned(item.board, size, item.reading, facts);
 }
 
 namespace {

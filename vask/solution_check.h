@@ -24,6 +24,7 @@
 #include "engine/packed_board.h"
 #include "judge/move_text.h"
 #include "judge/solution_verdict.h"
+#include "small/board_size.h"
 #include "vask/batch_inputs.h"
 
 // Replays the blank's moves of `reading` (in our frame) on `board`: the length, the first move
@@ -39,8 +40,16 @@ SolutionFacts solution_facts(const BatchItem& item, int shortest);
 std::string check_line(const BatchItem& item, const SolutionFacts* facts, OutputFormat format);
 
 // True when the moves of a wrong solution, every one turned to its opposite, would be shortest
-// (judge/reading_hint.h): the blank's moves `reading` (in our frame) of `board`, judged `facts`;
-// or the moves of `item`.
-bool right_when_turned(const std::string& board, const MoveReading& reading,
-                       const SolutionFacts& facts);
+// (judge/reading_hint.h).
 bool right_when_turned(const BatchItem& item, const SolutionFacts& facts);
+
+// The same three for a board of `size` (4x4 as above, or a small size: small/small_board.h),
+// whose notation item.board is in.
+Replay replay_solution(const std::string& board, BoardSize size, const MoveReading& reading);
+SolutionFacts solution_facts(const BatchItem& item, int shortest, BoardSize size);
+bool right_when_turned(const BatchItem& item, const SolutionFacts& facts, BoardSize size);
+
+// The same as the last, for the blank's moves `reading` (in our frame) on `board` of `size`,
+// judged `facts`, wherever they were read from.
+bool right_when_turned(const std::string& board, BoardSize size, const MoveReading& reading,
+                       const SolutionFacts& facts);

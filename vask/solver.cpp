@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -33,8 +34,12 @@
 #include "engine/store.h"
 #include "progress/batch_progress.h"
 #include "progress/status_line.h"
+#include "small/distance_source.h"
 #include "tables/pattern_file.h"
+#include "tables/pattern_source.h"
+#include "vask/batch_inputs.h"
 #include "vask/bench_report.h"
+#include "vask/check_lines.h"
 #include "vask/optimal_report.h"
 #include "vask/record_lines.h"
 #include "vask/slow_solve_hint.h"
@@ -296,6 +301,103 @@ int run_bench(const VaskOptions& options) {
   return report_bench(boards, settings);
 }
 
+bool all_digits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// True when the arguments are one board (and its tag): the size's R * C characters, its R * C
+// numbers, or an argument that names no file and holds only board characters (its refusal then
+// says what is wrong with it as a board).
+bool names_a_board(const std::vector<std::string>& args, BoardSize size) {
+  if (board_shaped(args[0].c_str(), size)) return true;
+  if (all_digits(args[0]) && static_cast<int>(args.size()) >= size.squares()) return true;
+  if (args[0] == "-") return false;
+  struct stat st {};
+  return stat(args[0].c_str(), &st) != 0 &&
+         args[0].find_first_not_of("0123456789ABCDEFabcdef-") == std::string::npos;
+}
+
+// The table of `options.size`, got on the threads of -j; null after saying why.
+std::unique_ptr<const DistanceTable> table_of(const VaskOptions& options) {
+  const int wanted = options.threads > 0 ? options.threads : tbb::info::default_concurrency();
+  const MemoryBudget budget = MemoryBudget::of_this_process();
+  ThreadTeam team(distance_run_threads(budget, options.size, wanted));
+  DistanceRequest request;
+  request.size = options.size;
+  request.dir = options.tables.dir;
+  request.progress = progress_wanted(options.quiet);
+  request.program = "vask";
+  request.budget = &budget;
+  request.beside = distance_run_beside(team.size());
+  std::string refusal;
+  std::unique_ptr<const DistanceTable> table;
+  team.run([&] { table = obtain_distance_table(request, &refusal); });
+  if (table == nullptr) std::fprintf(stderr, "vask: %s\n", refusal.c_str());
+  return table;
+}
+
+// vask --size RxC: the boards of a small size (small/) solved from the size's table of exact
+// distances (small/distance_source.h), got once before the first board (built on first use on
+// the threads of -j, with progress on a terminal, and kept when large). Everything else is
+// 4x4's: the lines read (given the size), the report and summaries of --optimal and --check,
+// the judge, --moves, --numbers and --format. --build-tables gets the table now and prints the
+// path of its file when the size is kept. The status is that of --optimal or --check, or 3 when
+// the table does not fit the memory budget or memory ran out while it was built.
+int run_small_size(const VaskOptions& options) {
+  const std::vector<std::string>& args = options.positional;
+  const std::string size = size_name(options.size);
+  const bool board_given = !args.empty() && names_a_board(args, options.size);
+  if (options.check && board_given)
+    return usage_error("vask",
+                       "--check reads its lines from files or standard input: echo "
+                       "'BOARD MOVES' | vask --size " +
+                           size + " --check");
+  const std::unique_ptr<const DistanceTable> table = table_of(options);
+  if (table == nullptr) return kExitOutOfMemory;
+  if (options.build_tables) {
+    if (rank_layout(options.size).count < kKeptTableBoards) {
+      std::fprintf(stderr, "vask: the %s table builds in a moment on each run; none is kept\n",
+                   size.c_str());
+      return kExitOk;
+    }
+    const std::string dir = options.tables.dir.empty() ? default_table_dir() : options.tables.dir;
+    const std::string path = dir + "/" + distance_file_name(options.size);
+    struct stat st {};
+    if (dir.empty() || stat(path.c_str(), &st) != 0) return kExitIoError;
+    std::printf("%s\n", path.c_str());
+    return kExitOk;
+  }
+  if (!board_given) {
+    BatchInputs inputs(args,
+                       BatchReading{options.check, options.numbers, options.moves, options.size});
+    OptimalBatchOptions batch{options.threads > 0 ? options.threads : 1, options.format,
+                              options.quiet, nullptr, options.check};
+    batch.frame = options.numbers;
+    batch.convention = options.moves;
+    batch.table = table.get();
+    batch.size = options.size;
+    return report_optimal_batch(&inputs, batch);
+  }
+  // The arguments read as one line of a batch: a board or its numbers, and a tag.
+  RecordLine line;
+  for (const std::string& arg : args)
+    line.text += (line.text.empty() ? "" : " ") + arg;
+  const CheckLine read = read_check_line(line, options.numbers, options.moves, options.size);
+  if (read.kind == CheckLine::Kind::kUnreadable || !read.moves.empty()) {
+    std::fprintf(stderr, "vask: %s\n",
+                 read.kind == CheckLine::Kind::kUnreadable
+                     ? read.reason.c_str()
+                     : ("too many arguments after the board: " + read.moves).c_str());
+    return kExitUsage;
+  }
+  SolvedBoard item;
+  item.board = read.board;
+  item.has_tag = read.has_tag;
+  item.tag = read.tag;
+  solve_from_table(&item, *table, options.size);
+  return report_table_board(item, options.format, options.numbers, options.moves);
+}
+
 // The program once its options are read.
 int run_with_options(const VaskOptions& options) {
   if (options.help) {
@@ -309,6 +411,7 @@ int run_with_options(const VaskOptions& options) {
   // Under an address-space or data limit the threads share one malloc arena, which must be
   // settled before any thread starts.
   share_arenas_under_address_limit();
+  if (!(options.size == BoardSize{4, 4})) return run_small_size(options);
   if (options.build_tables) return build_tables(options);
   const std::vector<std::string>& args = options.positional;
   const int threads = options.threads > 0 ? options.threads : tbb::info::default_concurrency();

@@ -46,7 +46,9 @@ int finish_output(int status);
 
 // The whole program (options in vask/vask_options.h): `vask BOARD [Level_N]`, `vask` (records
 // from standard input), `vask FILE...`, `vask --optimal ...`, `vask --check ...`, `vask --help`
-// or `vask --version`.
+// or `vask --version`; with `--size RxC` (a small size, small/) --optimal, --check and
+// --build-tables solve and judge from the size's table of exact distances, through the same
+// readers, report and judge, and status 3 when that table does not fit the memory budget.
 // An argument of board shape is a board; so is one that names no file and holds only board
 // characters (its refusal then says what is wrong with it as a board); any other argument is a
 // file. Returns the exit status, after finish_output.

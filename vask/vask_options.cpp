@@ -32,6 +32,8 @@ constexpr char kUsage[] =
     "                              run CMD (through /bin/sh -c) on each board, time it and judge\n"
     "                              its answer (status 4 if one is not shortest)\n"
     "       vask --build-tables    build the pattern tables of --optimal now, print where\n"
+    "       vask --size RxC --optimal [--format F] BOARD [Level_N] | [FILE...]   the same for\n"
+    "                              the boards of R rows and C columns, 2x2 up to 3x4 and 4x3\n"
     "       vask --version         show the version\n"
     "Options: -h, --help; --version; --optimal; --check; -j, --threads N (records of an\n"
     "--optimal or --check batch solved at once, every core by default); --format F (records,\n"
@@ -44,8 +46,10 @@ constexpr char kUsage[] =
     "of --optimal, --check and --bench, whatever the job: the 7-8, 6-6-3 or 5-5-5 pattern\n"
     "tables, or none for Manhattan distance and linear conflicts; default $PUZZLES_TABLES,\n"
     "else the bound the job repays); --table-dir DIR (where the tables are kept; default\n"
-    "$PUZZLES_TABLE_DIR, else $XDG_CACHE_HOME/puzzles, else ~/.cache/puzzles); -- ends the\n"
-    "options.\n"
+    "$PUZZLES_TABLE_DIR, else $XDG_CACHE_HOME/puzzles, else ~/.cache/puzzles); --size RxC\n"
+    "(boards of R rows and C columns: 2x2, 2x3, 3x2, 2x4, 4x2, 2x5, 5x2, 2x6, 6x2, 3x3, 3x4 or\n"
+    "4x3, solved from their table of exact distances; 4x4 is the default; not with --bench);\n"
+    "-- ends the options.\n"
     "With --bench: --stream (one solver for all boards, a line in and a line out each);\n"
     "--timeout S (seconds a board may take); --runs R (each board R times, the median kept);\n"
     "-j N (solvers at once, 1 by default: solvers side by side disturb each other's times);\n"
@@ -71,10 +75,9 @@ constexpr char kUsage[] =
     "5 no connection found.\n";
 
 const std::vector<std::string> kKnownOptions = {
-    "--help",   "--version", "--optimal",    "--check",     "--threads",
-    "--format", "--quiet",   "--tables",     "--table-dir", "--build-tables",
-    "--moves",  "--numbers", "--bench",      "--stream",    "--timeout",
-    "--runs",   "--plot",    "--suboptimal", "--give",      "-h",
+    "--help",   "--version",   "--optimal",      "--check", "--threads",    "--format", "--quiet",
+    "--tables", "--table-dir", "--build-tables", "--moves", "--numbers",    "--size",   "--bench",
+    "--stream", "--timeout",   "--runs",         "--plot",  "--suboptimal", "--give",   "-h",
     "-j",       "-q"};
 
 // The most seconds --timeout takes (a week), and the most runs of --runs.
@@ -109,6 +112,35 @@ bool board_shaped(const char* arg) {
   for (const char* c = arg; *c != '\0'; ++c)
     if (std::strchr(kGoalBoard, *c) == nullptr) return false;
   return true;
+}
+
+bool board_shaped(const char* arg, BoardSize size) {
+  if (std::strlen(arg) != static_cast<size_t>(size.squares())) return false;
+  const std::string letters =
+      std::string("-123456789AB").substr(0, static_cast<size_t>(size.squares()));
+  for (const char* c = arg; *c != '\0'; ++c)
+    if (letters.find(*c) == std::string::npos) return false;
+  return true;
+}
+
+// The size of "--size RxC" or "--size=RxC" among `args` (4x4 when none or not served): the
+// shape of the boards among them.
+BoardSize size_among(const std::vector<std::string>& args) {
+  BoardSize size{4, 4};
+  for (size_t k = 1; k < args.size(); ++k) {
+    if (args[k] == "--") break;
+    std::string text;
+    if (args[k] == "--size" && k + 1 < args.size()) {
+      text = args[k + 1];
+    } else if (args[k].rfind("--size=", 0) == 0) {
+      text = args[k].substr(7);
+    } else {
+      continue;
+    }
+    BoardSize read;
+    if (parse_board_size(text, &read) && is_served_size(read)) size = read;
+  }
+  return size;
 }
 
 void print_usage(std::FILE* out) {
@@ -146,11 +178,16 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   app.add_option("--table-dir", table_dir);
   app.add_option("--moves", moves);
   app.add_option("--numbers", numbers);
+  std::string size;
+  app.add_option("--size", size);
   app.add_option("arguments", options->positional);
   std::vector<std::string> args(argv, argv + argc);
+  const BoardSize shape = size_among(args);
   std::vector<char*> shown;
   for (std::string& arg : args) {
-    if (&arg != &args[0] && arg[0] == '-' && board_shaped(arg.c_str())) arg[0] = kBlankStandIn;
+    const bool board =
+        shape == BoardSize{4, 4} ? board_shaped(arg.c_str()) : board_shaped(arg.c_str(), shape);
+    if (&arg != &args[0] && arg[0] == '-' && board) arg[0] = kBlankStandIn;
     shown.push_back(arg.data());
   }
   const auto refuse = [](const std::string& reason) {
@@ -169,6 +206,24 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
     if (!arg.empty() && arg[0] == kBlankStandIn) arg[0] = '-';
   const std::string left = leftover_reason(app.remaining(), kKnownOptions);
   if (!left.empty()) return refuse(left);
+  if (app.count("--size") > 0) {
+    BoardSize asked;
+    if (!parse_board_size(size, &asked) || (!is_served_size(asked) && !(asked == BoardSize{4, 4})))
+      return refuse(std::string("--size needs 4x4 or one of ") + kServedSizes + ", not '" + size +
+                    "'");
+    options->size = asked;
+    if (!(asked == BoardSize{4, 4})) {
+      if (app.count("--bench") > 0)
+        return refuse("--bench does not go with --size " + size + " (it benches 4x4 solvers)");
+      if (!options->optimal && !options->check && !options->build_tables)
+        return refuse("--size " + size +
+                      " needs --optimal, --check or --build-tables (the bidirectional solver is "
+                      "of 4x4 boards)");
+      if (app.count("--tables") > 0)
+        return refuse("--tables does not go with --size " + size +
+                      " (its boards are solved from their table of distances)");
+    }
+  }
   if (options->check && options->optimal) return refuse("--check does not go with --optimal");
   if (options->check && options->build_tables)
     return refuse("--build-tables does not go with --check");

@@ -9,6 +9,9 @@
 //                [--plot FILE.svg] [--suboptimal] [--give board|numbers] [--moves M]
 //                [--numbers N] [-q] [--tables T] [--table-dir DIR] [FILE...]
 //   vask --build-tables [--tables T] [--table-dir DIR]
+//   vask --size RxC --optimal [--format F] [BOARD [TAG] | FILE...]   (small/: 2x2 up to 3x4)
+//   vask --size RxC --check [--format records|json] [FILE...]
+//   vask --size RxC --build-tables [--table-dir DIR]
 //   vask -h | --help        vask --version
 //
 // BOARD is a board of 16 characters or sixteen numbers (each an argument). `--` ends the
@@ -26,6 +29,7 @@
 #include "cli/output_format.h"
 #include "cli/table_options.h"
 #include "judge/move_text.h"
+#include "small/board_size.h"
 
 // The form in which --bench hands a board to the solver.
 enum class GiveForm {
@@ -61,6 +65,7 @@ struct VaskOptions {
                                                      // --check and --bench
   NumbersFrame numbers = NumbersFrame::kBlankFirst;  // --numbers: the frame of sixteen numbers
   std::vector<std::string> positional;               // BOARD and TAG, or FILEs, as given
+  BoardSize size{4, 4};                              // --size RxC: 4x4, or a small size (small/)
 };
 
 // The usage text (the text of --help).
@@ -73,12 +78,16 @@ void print_version(std::FILE* out);
 // argument is always a board, never an option or a file.
 bool board_shaped(const char* arg);
 
+// The same for a board of `size` (R * C characters of its tiles and the blank).
+bool board_shaped(const char* arg, BoardSize size);
+
 // Reads argv into *options. On a bad command line (an unknown option, with a suggestion when
 // one is close; a missing or bad value; an option that needs --optimal or --check without
 // them; --check with --optimal or --build-tables, or with a --format other than records and
 // json; --moves without --optimal, --check or --bench; --numbers with --build-tables; --bench
 // with --optimal, --check or --build-tables, its options without it, --runs above 1 with
-// --stream) prints "vask: " and the reason, then "Try 'vask --help'.", on stderr and returns
-// false. Does not judge the positional arguments, nor read $PUZZLES_TABLES (only a run that uses
-// the tables does: cli/table_options.h).
+// --stream; a --size not served, or a small one with --tables or without --optimal, --check or
+// --build-tables) prints "vask: " and the reason, then "Try 'vask --help'.", on stderr and
+// returns false. Does not judge the positional arguments, nor read $PUZZLES_TABLES (only a run
+// that uses the tables does: cli/table_options.h).
 bool parse_vask_options(int argc, char** argv, VaskOptions* options);

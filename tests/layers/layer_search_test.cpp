@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,23 +16,6 @@
 #include "support/true_distance.h"
 
 namespace {
-
-// The "DISTANCE COUNT" lines of the published table, by distance.
-std::vector<uint64_t> published_counts() {
-  std::ifstream in(PUZZLES_TEST_DATA_DIR "/layer-counts.txt");
-  std::vector<uint64_t> counts;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    size_t distance = 0;
-    uint64_t count = 0;
-    fields >> distance >> count;
-    if (counts.size() <= distance) counts.resize(distance + 1);
-    counts[distance] = count;
-  }
-  return counts;
-}
 
 // Every layer of a search as (boards handed out, layers reported).
 struct SearchResult {
@@ -66,14 +47,14 @@ std::string board_text(PackedBoard key) {
 }
 
 TEST(LayerCounts, TableInCodeIsThePublishedTable) {
-  const std::vector<uint64_t> published = published_counts();
+  const std::vector<uint64_t> published = published_counts("layer-counts.txt");
   ASSERT_EQ(published.size(), static_cast<size_t>(kMaxDistance) + 1);
   for (size_t d = 0; d < published.size(); ++d)
     EXPECT_EQ(boards_at_distance(static_cast<int>(d)), published[d]) << "distance " << d;
 }
 
 TEST(LayerSearch, EveryLayerUpToTwentyHasThePublishedCount) {
-  const std::vector<uint64_t> published = published_counts();
+  const std::vector<uint64_t> published = published_counts("layer-counts.txt");
   ASSERT_GT(published.size(), 20u);
   const SearchResult result = search(20);
   ASSERT_EQ(result.layer_sizes.size(), 21u);
@@ -118,7 +99,7 @@ TEST_P(LayerSearchInPasses, GivesTheBoardsOfOnePassInTheSameOrder) {
   const SearchResult in_passes = search(depth, capacity);
   const SearchResult one_pass = search(depth, uint64_t{1} << 40);
   EXPECT_EQ(in_passes.boards, one_pass.boards);
-  const std::vector<uint64_t> published = published_counts();
+  const std::vector<uint64_t> published = published_counts("layer-counts.txt");
   ASSERT_EQ(in_passes.layer_sizes.size(), static_cast<size_t>(depth) + 1);
   for (int d = 0; d <= depth; ++d)
     EXPECT_EQ(in_passes.layer_sizes[d], published[d]) << "distance " << d;

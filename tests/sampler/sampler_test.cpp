@@ -15,18 +15,18 @@
 
 namespace {
 
-std::string text(PackedBoard board) {
-  char s[kBoardSize];
-  unpack_board(board, s);
-  return s;
-}
-
 // Pearson's statistic of observed counts against equal expected counts.
 double chi_square(const std::vector<double>& counts, double expected) {
   double sum = 0;
   for (const double c : counts)
     sum += (c - expected) * (c - expected) / expected;
   return sum;
+}
+
+std::string text(PackedBoard board) {
+  char s[kBoardSize];
+  unpack_board(board, s);
+  return s;
 }
 
 TEST(Candidates, SolvableRepeatableAndEvenlySpread) {

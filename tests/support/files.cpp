@@ -83,3 +83,11 @@ void enter_child_sandbox(const std::string& dir) {
   close(fd);
   std::freopen("/dev/null", "r", stdin);
 }
+
+bool patch_file(const std::string& path, long offset, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "r+b");
+  if (f == nullptr) return false;
+  const bool written = std::fseek(f, offset, SEEK_SET) == 0 &&
+                       std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}

@@ -27,49 +27,17 @@ namespace {
 
 // Damaged files of one table: each is found out when read, rebuilt with one line on stderr,
 // and the rebuilt file is whole again.
-struct Damage {
-  const char* name;
-  void (*apply)(const std::string& path, const std::string& dir);
-};
-
-void patch(const std::string& path, long offset, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "r+b");
-  ASSERT_NE(f, nullptr);
-  std::fseek(f, offset, SEEK_SET);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
-const Damage kDamages[] = {
-    {"CellFlipped", [](const std::string& p, const std::string&) { patch(p, 64 + 4000, "\x5a"); }},
-    {"Truncated",
-     [](const std::string& p, const std::string&) { ASSERT_EQ(truncate(p.c_str(), 64 + 99), 0); }},
-    {"Empty",
-     [](const std::string& p, const std::string&) { ASSERT_EQ(truncate(p.c_str(), 0), 0); }},
-    {"OtherVersion",
-     [](const std::string& p, const std::string&) { patch(p, 8, std::string("\x07\0\0\0", 4)); }},
-    // Another format version whose header is otherwise sound, its checksum made anew.
+// Beside the damages any kept file can suffer: another format version whose header is otherwise
+// sound, its checksum made anew, and the file of another group in the table's place.
+const std::vector<FileDamage> kOwnDamages = {
     {"OtherVersionWithItsHeaderChecksum",
      [](const std::string& p, const std::string&) {
        std::string header = file_content(p).substr(0, 64);
        const uint32_t version = kPatternFileVersion + 1;
        std::memcpy(header.data() + 8, &version, sizeof version);
-       const uint64_t sum = pattern_checksum(reinterpret_cast<const uint8_t*>(header.data()), 48);
+       const uint64_t sum = table_checksum(reinterpret_cast<const uint8_t*>(header.data()), 48);
        std::memcpy(header.data() + 48, &sum, sizeof sum);
-       patch(p, 0, header);
-     }},
-    // Names that are no file: read without waiting (a FIFO without a writer would hold a
-    // blocking open for ever), reported as damage, and replaced by the rebuilt file, never
-    // written into.
-    {"Fifo",
-     [](const std::string& p, const std::string&) {
-       ASSERT_EQ(std::remove(p.c_str()), 0);
-       ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
-     }},
-    {"LinkToADevice",
-     [](const std::string& p, const std::string&) {
-       ASSERT_EQ(std::remove(p.c_str()), 0);
-       ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0);
+       ASSERT_TRUE(patch_file(p, 0, header));
      }},
     {"OtherGroupsFile",
      [](const std::string& p, const std::string& dir) {
@@ -77,7 +45,7 @@ const Damage kDamages[] = {
      }},
 };
 
-class DamagedTable : public testing::TestWithParam<Damage> {};
+class DamagedTable : public testing::TestWithParam<FileDamage> {};
 
 TEST_P(DamagedTable, IsRebuiltNeverUsed) {
   const std::string dir = new_temp_dir();
@@ -109,8 +77,8 @@ TEST_P(DamagedTable, IsRebuiltNeverUsed) {
   EXPECT_EQ(rebuilt->tables[0].cells, original.cells);
 }
 
-INSTANTIATE_TEST_SUITE_P(Damages, DamagedTable, testing::ValuesIn(kDamages),
-                         [](const testing::TestParamInfo<Damage>& info) {
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedTable, testing::ValuesIn(file_damages_with(kOwnDamages)),
+                         [](const testing::TestParamInfo<FileDamage>& info) {
                            return std::string(info.param.name);
                          });
 
