@@ -2,9 +2,14 @@
 
 #include "engine/layer_counts.h"
 #include "optimal/ida_star.h"
+#include "optimal/weighted_dfs.h"
 
-DistanceTest::DistanceTest(const PatternTables* tables, uint64_t max_expansions, int quick_from)
-    : tables_(tables), quick_from_(quick_from), search_(tables, max_expansions) {}
+DistanceTest::DistanceTest(const PatternTables* tables, uint64_t max_expansions, int quick_from,
+                           uint64_t descent_nodes)
+    : tables_(tables),
+      quick_from_(quick_from),
+      descent_nodes_(descent_nodes),
+      search_(tables, max_expansions) {}
 
 bool DistanceTest::at_distance(PackedBoard board, int D) {
   ++counts_.tested;
@@ -16,12 +21,21 @@ bool DistanceTest::at_distance(PackedBoard board, int D) {
   }
   if (D > kMaxDistance || !packed_is_solvable(board) || D % 2 != solution_parity(board))
     return false;
-  if (search_.solution_within(board, D - 2, &counts_.expansions)) {
-    ++counts_.quick;
-    return false;
+  switch (weighted_solution_within(board, D - 2, descent_nodes_, &counts_.descent_nodes, tables_)) {
+    case WeightedSearch::kFound:
+      ++counts_.descended;
+      return false;
+    case WeightedSearch::kNone:
+      break;
+    case WeightedSearch::kGaveUp:
+      if (search_.solution_within(board, D - 2, &counts_.expansions)) {
+        ++counts_.quick;
+        return false;
+      }
+      ++counts_.passes;
+      if (has_solution_within(board, D - 2, &counts_.nodes, tables_)) return false;
+      break;
   }
-  ++counts_.passes;
-  if (has_solution_within(board, D - 2, &counts_.nodes, tables_)) return false;
   // Nothing within D - 2 moves, so a solution within D has D moves.
   if (search_.solution_within(board, D, &counts_.expansions)) {
     ++counts_.found_at;

@@ -9,6 +9,9 @@
 //   start(board, &s)    the state and bound of a board, computed whole;
 //   prepare(s, ..., &c) a child's state, its table reads fetched ahead (no bound yet);
 //   finish(s, &c)       the child's bound, from the prepared state.
+// key(c) orders children for a search that tries the likeliest nearer first: the bound itself
+// for Manhattan distance plus linear conflicts, the mean of the two sides' bounds for the
+// tables (the bound is the larger of them).
 // The state holds no pointers into the search, so a search may copy it freely; different
 // threads may share one bound object. Nothing here fails or allocates.
 #pragma once
@@ -65,6 +68,7 @@ struct ConflictBound {
     }
   }
   int finish(const State&, State* out) const { return out->md + out->lc; }
+  int key(const State& s) const { return s.md + s.lc; }
 };
 
 // The additive pattern tables on the board and on its mirror image (pattern_bound), updated
@@ -172,6 +176,8 @@ struct TableBound {
     __builtin_prefetch(cells[mg] + (out->mirror_index[mg] >> 1));
   }
 
+  // The mean of the two sides' bounds (the bound is the larger), for ordering children.
+  int key(const State& s) const { return s.md + s.sum + s.mirror_sum; }
 
   int finish(const State& s, State* out) const {
     const unsigned g = out->group;

@@ -1,13 +1,15 @@
-// The quick test of a candidate: the bounded-cost search against exact distances (it never
-// reports a solution shorter than the board's distance, and with room enough it finds one at
-// the distance), and the candidate test against is_at_distance on deep candidates, at the
-// distance and near it.
+// The quick test of a candidate: the weighted depth-first search and the bounded-cost search
+// against exact distances (neither ever reports a solution shorter than the board's distance,
+// and with room enough both find one at the distance), and the candidate test, at each of its
+// stages, against breadth-first distances and against is_at_distance on deep candidates, at
+// the distance and near it.
 #include "optimal/distance_test.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "optimal/ida_star.h"
 #include "optimal/reference_bfs.h"
 #include "optimal/shared_inputs.h"
+#include "optimal/weighted_dfs.h"
 #include "sampler/sampler.h"
 
 namespace {
@@ -74,6 +77,63 @@ TEST_P(SearchBound, OnePassFindsASolutionExactlyWithinTheDistance) {
 
 INSTANTIATE_TEST_SUITE_P(Bounds, SearchBound, testing::Values(0, 1, 2), bound_name);
 
+constexpr uint64_t kNodesEnough = std::numeric_limits<uint64_t>::max();
+
+class WeightedBound : public testing::TestWithParam<int> {};
+
+// Every board of layers 0-15 against its breadth-first distance d: with nodes enough, the
+// weighted search proves that there is no solution within d - 1 or fewer moves, and finds one
+// within d (a shortest one, when there is no room to spare) and within d + 4.
+TEST_P(WeightedBound, NoSolutionShorterThanTheDistanceAndOneAtIt) {
+  const PatternTables* tables = bound_of(GetParam());
+  const std::vector<std::vector<PackedBoard>>& layers = goal_layers();
+  for (int d = 0; d < static_cast<int>(layers.size()); ++d) {
+    const std::vector<PackedBoard>& layer = layers[static_cast<size_t>(d)];
+    const size_t step = layer.size() / 300 + 1;
+    for (size_t i = 0; i < layer.size(); i += step) {
+      const PackedBoard board = layer[i];
+      for (int m = std::max(0, d - 5); m < d; ++m)
+        ASSERT_EQ(weighted_solution_within(board, m, kNodesEnough, nullptr, tables),
+                  WeightedSearch::kNone)
+            << text(board) << " within " << m;
+      for (const int m : {d, d + 4})
+        ASSERT_EQ(weighted_solution_within(board, m, kNodesEnough, nullptr, tables),
+                  WeightedSearch::kFound)
+            << text(board) << " within " << m;
+    }
+  }
+  EXPECT_EQ(
+      weighted_solution_within(pack_board("123456789ABCDFE-"), 40, kNodesEnough, nullptr, tables),
+      WeightedSearch::kNone);
+}
+
+class WeightedTables : public testing::TestWithParam<int> {};
+
+// Korf's instances (41-66 moves), with their published lengths L, on the nodes the candidate
+// test allows: no solution within L - 2 is ever reported; with ten moves to spare, one is found
+// for most of them; and no search spends more nodes than it was given.
+TEST_P(WeightedTables, KorfInstancesWithinTheirLengthsOnlyAndTheNodesGiven) {
+  const PatternTables* tables = bound_of(GetParam());
+  constexpr uint64_t kNodes = DistanceTest::kDescentNodes;
+  int found = 0;
+  for (const KorfInstance& k : korf_instances()) {
+    const PackedBoard board = pack_board(k.board.c_str());
+    uint64_t nodes = 0;
+    EXPECT_NE(weighted_solution_within(board, k.length - 2, kNodes, &nodes, tables),
+              WeightedSearch::kFound)
+        << k.board;
+    EXPECT_LE(nodes, kNodes) << k.board;
+    nodes = 0;
+    found += weighted_solution_within(board, k.length + 10, kNodes, &nodes, tables) ==
+             WeightedSearch::kFound;
+    EXPECT_LE(nodes, kNodes) << k.board;
+  }
+  EXPECT_GE(found, 50);  // 60 under 5-5-5, 76 under 6-6-3
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, WeightedBound, testing::Values(0, 1, 2), bound_name);
+INSTANTIATE_TEST_SUITE_P(Bounds, WeightedTables, testing::Values(1, 2), bound_name);
+
 // Korf's instances (41-66 moves), with their published lengths L: no solution of L - 2 moves
 // is ever reported, whatever the expansions allowed; with ten moves to spare the search finds
 // a solution for at least three in four within the expansions the candidate test allows.
@@ -92,12 +152,26 @@ TEST(BoundedCostSearch, KorfInstancesWithinTheirLengthsOnly) {
   EXPECT_GE(found, 75);
 }
 
-class QuickTestBound : public testing::TestWithParam<int> {};
+// A stage of the candidate test: the weighted search with its usual nodes first, or given a
+// single node, so that the bounded-cost search and the passes decide.
+struct QuickCase {
+  int bound;
+  uint64_t descent_nodes;
+};
 
-// With the bounded-cost search tried at every distance, boards of layers 8-15 against their
-// breadth-first distances d: at d and only at d, at every distance from d - 4 to d + 4.
-TEST_P(QuickTestBound, AtTheBreadthFirstDistanceOnly) {
-  DistanceTest test(bound_of(GetParam()), DistanceTest::kDefaultExpansions, 2);
+std::string quick_case_name(const testing::TestParamInfo<QuickCase>& info) {
+  return bound_name(testing::TestParamInfo<int>(info.param.bound, info.index)) +
+         (info.param.descent_nodes > 1 ? "Weighted" : "BestFirst");
+}
+
+class QuickTestStage : public testing::TestWithParam<QuickCase> {};
+
+// With the quick searches tried at every distance, boards of layers 8-15 against their
+// breadth-first distances d: at d and only at d, at every distance from d - 4 to d + 4; and
+// the stage under test settled some.
+TEST_P(QuickTestStage, AtTheBreadthFirstDistanceOnly) {
+  const QuickCase c = GetParam();
+  DistanceTest test(bound_of(c.bound), DistanceTest::kDefaultExpansions, 2, c.descent_nodes);
   const std::vector<std::vector<PackedBoard>>& layers = goal_layers();
   for (int d = 8; d < static_cast<int>(layers.size()); ++d) {
     const std::vector<PackedBoard>& layer = layers[static_cast<size_t>(d)];
@@ -107,11 +181,21 @@ TEST_P(QuickTestBound, AtTheBreadthFirstDistanceOnly) {
         ASSERT_EQ(test.at_distance(layer[i], D), D == d) << text(layer[i]) << " at " << D;
     }
   }
-  EXPECT_GT(test.counts().quick, 0u);
+  if (c.descent_nodes > 1) {
+    EXPECT_GT(test.counts().descended, 0u);
+  } else {
+    EXPECT_EQ(test.counts().descended, 0u);
+    EXPECT_GT(test.counts().quick, 0u);
+  }
   EXPECT_GT(test.counts().found_at, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bounds, QuickTestBound, testing::Values(0, 1, 2), bound_name);
+INSTANTIATE_TEST_SUITE_P(Stages, QuickTestStage,
+                         testing::Values(QuickCase{0, DistanceTest::kDescentNodes},
+                                         QuickCase{1, DistanceTest::kDescentNodes},
+                                         QuickCase{2, DistanceTest::kDescentNodes}, QuickCase{0, 1},
+                                         QuickCase{1, 1}, QuickCase{2, 1}),
+                         quick_case_name);
 
 // The answer of the candidate test is is_at_distance's on every candidate, at distances past
 // the median where the quick search does the most (the many candidates nearer than D, and
@@ -136,10 +220,11 @@ TEST(DistanceTest, SameAnswersAsIsAtDistance) {
     const DistanceTestCounts& counts = test.counts();
     EXPECT_EQ(counts.tested, n);
     if (depth > 53) {
-      EXPECT_GT(counts.quick, 0u) << depth;
-      EXPECT_LT(counts.quick + counts.passes, counts.tested);  // the other parity: neither
+      EXPECT_GT(counts.descended, 0u) << depth;
+      EXPECT_LT(counts.descended + counts.quick + counts.passes,
+                counts.tested);  // the other parity: none of them
     } else {
-      EXPECT_EQ(counts.quick, 0u) << depth;
+      EXPECT_EQ(counts.descended + counts.quick, 0u) << depth;
       EXPECT_EQ(counts.passes, counts.tested) << depth;
     }
   }
