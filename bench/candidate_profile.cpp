@@ -14,9 +14,11 @@
 // (CLOCK_THREAD_CPUTIME_ID), so run it pinned to one core (taskset) and give the load beside its
 // figures; the work columns (expansions of the bounded-cost search, nodes of the depth-first
 // searches) do not depend on the machine. Prints one row per group of distances and one for
-// all; --no-distances leaves the distances out (one row), for a profiler to see the tests
-// alone. Exits 2 on bad arguments or an unreadable FILE, 3 when the tables asked for cannot be
-// had, 1 when a test's answer was not that of the board's shortest solution.
+// all; --no-distances leaves the distances out (one row, the loop timed whole with the drawing of
+// the candidates: the cost per candidate of the sampler's model, sampler/sampler.cpp), and
+// lets a profiler see the tests alone. Exits 2 on bad arguments or an unreadable FILE, 3 when the
+// tables asked for cannot be had, 1 when a test's answer was not that of the board's shortest
+// solution.
 #include <time.h>
 
 #include <cstdint>
@@ -79,7 +81,7 @@ int group_of(int nearer) {
 
 void print_row(const char* name, const Row& row, uint64_t all, double all_seconds) {
   const double n = row.candidates > 0 ? static_cast<double>(row.candidates) : 1;
-  std::printf("| %s | %llu | %.2f%% | %.0f%% | %.0f%% | %.0f | %.0f | %.0f | %.1f | %.1f%% |\n",
+  std::printf("| %s | %llu | %.2f%% | %.0f%% | %.0f%% | %.0f | %.0f | %.0f | %.2f | %.1f%% |\n",
               name, static_cast<unsigned long long>(row.candidates),
               100.0 * static_cast<double>(row.candidates) / static_cast<double>(all),
               100.0 * static_cast<double>(row.descended) / n,
@@ -118,8 +120,6 @@ int main(int argc, char** argv) {
     boards.resize(std::strtoull(args[1].c_str(), nullptr, 10));
     if (args.size() > 2) seed = std::strtoull(args[2].c_str(), nullptr, 10);
     if (args.size() > 3) split_name = args[3];
-    for (uint64_t n = 0; n < boards.size(); ++n)
-      boards[n] = candidate_board(seed, n);
   } else {
     if (args.size() > 1) split_name = args[1];
     std::ifstream in(file);
@@ -162,15 +162,19 @@ int main(int argc, char** argv) {
     }
   }
 
-  // The timed tests, in the candidates' order.
+  // The timed tests, in the candidates' order. Each is timed alone, which adds some 0.3 us of
+  // clock reads to its time, unless the distances are left out: the loop is then timed whole,
+  // the drawing of the candidates included, as the sampler spends it.
   DistanceTest test(tables.get());
   std::vector<Row> alone(count);  // each candidate's own figures
   std::vector<bool> kept(count);
+  const double loop_start = thread_seconds();
   for (uint64_t n = 0; n < count; ++n) {
+    if (file.empty()) boards[n] = candidate_board(seed, n);
     const DistanceTestCounts before = test.counts();
-    const double start = thread_seconds();
+    const double start = distances ? thread_seconds() : 0;
     kept[n] = test.at_distance(boards[n], depth);
-    alone[n].seconds = thread_seconds() - start;
+    if (distances) alone[n].seconds = thread_seconds() - start;
     const DistanceTestCounts& after = test.counts();
     alone[n].descended = after.descended - before.descended;
     alone[n].quick = after.quick - before.quick;
@@ -178,6 +182,7 @@ int main(int argc, char** argv) {
     alone[n].expansions = after.expansions - before.expansions;
     alone[n].nodes = after.nodes - before.nodes;
   }
+  const double loop_seconds = thread_seconds() - loop_start;
 
   // Then each candidate's distance, untimed.
   std::vector<Row> rows(kGroupCount + 1);
@@ -220,6 +225,7 @@ int main(int argc, char** argv) {
     print_row(g == kOtherParity ? "the other parity" : kGroups[g].name,
               rows[static_cast<size_t>(g)], count, all.seconds);
   }
+  if (!distances) all.seconds = loop_seconds;
   print_row("all", all, count, all.seconds);
   if (wrong != 0) {
     std::printf("\n%llu candidates answered against their shortest solution\n",
