@@ -48,44 +48,43 @@ class CandidateStream {
   uint64_t state_;
 };
 
-// Measured cost of one candidate, one thread, in microseconds, by depth: wall time over
-// candidates tried of single-thread sampler runs (seed 1; 3 boards at 25, 20 at 30, 50 at 35,
-// 100 at 40, 50 at 45, 20 at 50, 8 at 55) on the AMD EPYC of the README, RelWithDebInfo build.
-// Below 30 the draw and the lower bound dominate; from 40 on, the IDA* passes.
+// ---- The cost model: the measured cost of one candidate, by depth, under each bound ----
+//
+// Thread time of one candidate in microseconds, its draw and its test, on one thread: the
+// candidates of seed 5 tested one after another by bench/candidate_profile --no-distances, on
+// one core (taskset) of the 15-core AMD EPYC of the README beside other builds (load 4-12),
+// RelWithDebInfo build, the weighted depth-first search in the test (optimal/distance_test.h).
+// Enough candidates at each depth for tens of boards at D and near it, which cost the most below
+// 70: from 400 000 at 20 down to 200-5 000 at 50-60, then up again, 40 000 at 66, 500 000 at 70
+// and 1-2 million at 72-76 under the 7-8 tables (docs/performance.md has every figure). Up to
+// 30 the figures are those of whole sampler runs measured before (seed 1), kept as they were:
+// there the draw and the first lower bound dominate, and the one under the 7-8 tables decides
+// between the layer and rejection (sample_by_rejection), which must not move. Past the last
+// depth a bound's cost follows the last measured slope.
 struct CostPoint {
   int depth;
   double micros;
 };
+// Manhattan distance and linear conflicts.
 constexpr CostPoint kCost[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 4.8}, {40, 94}, {45, 1410}, {50, 19100}, {55, 75300},
+    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 2.0}, {40, 43}, {45, 760}, {50, 7960}, {55, 33900},
 };
-
-// The same with the 7-8 pattern tables (seed 1, one thread; 20 boards at 35, 50 at 40 to 50),
-// same machine and build. Up to 30 the draw and the bound dominate as above, so the figures
-// there are the same. Past the median the test of a candidate starts with a bounded-cost search
-// (optimal/distance_test.h): the figures from 55 on are those of the test before it (one
-// thread, 30 boards at 55 and 60, 20 at 65; 200 boards at 70 and 20 at 72 on 15 threads, as
-// thread time) times the ratio of the two tests' thread time, measured side by side on the
-// same candidates (seed 5; 6 000 at 55 and 60, 20 000 at 65, 68 and 74, 40 000 at 70 and 72;
-// 0.90 at 55, 0.47 at 60, 0.17 at 65, 0.075 at 68, 0.053 at 70, 0.043 at 72, 0.039 at 74).
+// The 7-8 pattern tables.
 constexpr CostPoint kTableCost[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.73}, {40, 3.9}, {45, 41}, {50, 269},
-    {55, 438},  {60, 535},  {65, 223},  {68, 108},  {70, 80},  {72, 59}, {74, 59},
+    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.39}, {40, 1.2},  {45, 10.1},
+    {50, 71},   {55, 291},  {58, 294},  {60, 241},  {62, 191},  {65, 83},
+    {66, 62},   {68, 35},   {70, 18},   {72, 12},   {74, 10.3}, {76, 8.7},
 };
-
-// The same with the 6-6-3 and the 5-5-5 tables: the figures above times the ratio of the costs
-// measured side by side (one thread each, at once, seed 1; 6-6-3 against 7-8: 1.5 at 35, 4.3 at
-// 40, 6-8 at 45, 7-17 at 50, 16 at 55, 20 at 60; 5-5-5 about 2.2 times 6-6-3 from 45 on, 4.4 at
-// 40, as much as the plain bound there). Past 60 the ratio to 7-8 is taken from whole solves of
-// boards 65 and 70 moves away (30 to 50, 16 to 32).
+// The 6-6-3 and the 5-5-5 pattern tables.
 constexpr CostPoint k663Cost[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50},  {35, 1.8},   {40, 17},    {45, 290},
-    {50, 2700}, {55, 7800}, {60, 23000}, {65, 40000}, {70, 88000},
+    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.40}, {40, 4.1}, {45, 63},  {50, 556}, {55, 2120},
+    {60, 2110}, {62, 2250}, {65, 2010}, {66, 1570}, {68, 936}, {70, 666}, {72, 397}, {74, 177},
 };
 constexpr CostPoint k555Cost[] = {
-    {20, 0.30}, {25, 0.31},  {30, 0.50},  {35, 3.8},   {40, 75},     {45, 600},
-    {50, 6200}, {55, 17000}, {60, 50000}, {65, 90000}, {70, 200000},
+    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.56}, {40, 7.6},
+    {45, 120},  {50, 1230}, {55, 4880}, {60, 8970}, {65, 6280},
 };
+// ---- end of the cost model ----
 
 // The cost of a candidate at `depth` under the bound of strength `strength`
 // (bounds/bound_choice.h), interpolated in the logarithm between measured depths and extended
