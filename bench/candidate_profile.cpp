@@ -14,11 +14,11 @@
 // (CLOCK_THREAD_CPUTIME_ID), so run it pinned to one core (taskset) and give the load beside its
 // figures; the work columns (expansions of the bounded-cost search, nodes of the depth-first
 // searches) do not depend on the machine. Prints one row per group of distances and one for
-// all; --no-distances leaves the distances out (one row, the loop timed whole with the drawing of
-// the candidates: the cost per candidate of the sampler's model, sampler/sampler.cpp), and
-// lets a profiler see the tests alone. Exits 2 on bad arguments or an unreadable FILE, 3 when the
-// tables asked for cannot be had, 1 when a test's answer was not that of the board's shortest
-// solution.
+// all; --no-distances leaves the distances out and tests the candidates as the sampler does
+// (one row, the loop timed whole with the drawing of the candidates: the cost per candidate of
+// the sampler's model, sampler/sampler.cpp), and lets a profiler see the tests alone. Exits 2 on
+// bad arguments or an unreadable FILE, 3 when the tables asked for cannot be had, 1 when a test's
+// answer was not that of the board's shortest solution.
 #include <time.h>
 
 #include <cstdint>
@@ -162,19 +162,31 @@ int main(int argc, char** argv) {
     }
   }
 
-  // The timed tests, in the candidates' order. Each is timed alone, which adds some 0.3 us of
-  // clock reads to its time, unless the distances are left out: the loop is then timed whole,
-  // the drawing of the candidates included, as the sampler spends it.
+  // The timed tests, in the candidates' order. With the distances each is tested and timed
+  // alone, which adds some 0.3 us of clock reads to its time; without, they are tested as the
+  // sampler tests them, 64 at a time with their weighted searches taking turns, and the loop
+  // is timed whole, the drawing of the candidates included.
   DistanceTest test(tables.get());
   std::vector<Row> alone(count);  // each candidate's own figures
   std::vector<bool> kept(count);
   const double loop_start = thread_seconds();
-  for (uint64_t n = 0; n < count; ++n) {
+  constexpr uint64_t kBatch = 64;
+  for (uint64_t n = 0; !distances && n < count; n += kBatch) {
+    const size_t size = static_cast<size_t>(std::min(kBatch, count - n));
+    for (size_t i = 0; i < size && file.empty(); ++i)
+      boards[n + i] = candidate_board(seed, n + i);
+    bool at[kBatch];
+    test.at_distance(std::span<const PackedBoard>(boards).subspan(n, size), depth,
+                     std::span<bool>(at, size));
+    for (size_t i = 0; i < size; ++i)
+      kept[n + i] = at[i];
+  }
+  for (uint64_t n = 0; distances && n < count; ++n) {
     if (file.empty()) boards[n] = candidate_board(seed, n);
     const DistanceTestCounts before = test.counts();
-    const double start = distances ? thread_seconds() : 0;
+    const double start = thread_seconds();
     kept[n] = test.at_distance(boards[n], depth);
-    if (distances) alone[n].seconds = thread_seconds() - start;
+    alone[n].seconds = thread_seconds() - start;
     const DistanceTestCounts& after = test.counts();
     alone[n].descended = after.descended - before.descended;
     alone[n].quick = after.quick - before.quick;
@@ -225,7 +237,10 @@ int main(int argc, char** argv) {
     print_row(g == kOtherParity ? "the other parity" : kGroups[g].name,
               rows[static_cast<size_t>(g)], count, all.seconds);
   }
-  if (!distances) all.seconds = loop_seconds;
+  if (!distances) {
+    const DistanceTestCounts& c = test.counts();
+    all = Row{count, c.descended, c.quick, c.descent_nodes, c.expansions, c.nodes, loop_seconds};
+  }
   print_row("all", all, count, all.seconds);
   if (wrong != 0) {
     std::printf("\n%llu candidates answered against their shortest solution\n",

@@ -20,10 +20,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "engine/layer_counts.h"
 #include "engine/packed_board.h"
 #include "optimal/bounded_cost_search.h"
+#include "optimal/weighted_dfs.h"
 
 struct PatternTables;
 
@@ -50,18 +53,25 @@ class DistanceTest {
   // A test under the bound of `tables` (null: Manhattan distance plus linear conflicts), which
   // must outlive it, that tries the weighted depth-first search (`descent_nodes` nodes) and the
   // bounded-cost search (`max_expansions` expansions) for distances from `quick_from` on (by
-  // default those past the median). Takes the bounded-cost search's memory now
-  // (bounded_cost_search.h); throws std::bad_alloc when it cannot.
+  // default those past the median). Takes their memory at its first test that needs them
+  // (memory_bytes).
   explicit DistanceTest(const PatternTables* tables, uint64_t max_expansions = kDefaultExpansions,
                         int quick_from = median_distance() + 1,
                         uint64_t descent_nodes = kDescentNodes);
 
   // True exactly when is_at_distance(board, D, nullptr, tables) is: the board's shortest
-  // solution has D moves.
+  // solution has D moves. Throws std::bad_alloc when the searches' memory cannot be had.
   bool at_distance(PackedBoard board, int D);
 
+  // at_distance of each of `boards`, into at[i] for boards[i] (`at` has room for them all),
+  // with the weighted searches of the boards taking turns on this thread: the same answers, in
+  // less time where the bound's reads come from memory (the 7-8 tables). Throws std::bad_alloc
+  // when the searches' memory cannot be had.
+  void at_distance(std::span<const PackedBoard> boards, int D, std::span<bool> at);
+
   // The memory a test with the defaults takes for distance D, at its first test at D that
-  // needs the bounded-cost search, and keeps (bounded_cost_search.h): 0 up to the median.
+  // needs the quick searches, and keeps (bounded_cost_search.h, weighted_dfs.h): 0 up to the
+  // median.
   static uint64_t memory_bytes(int D);
 
   const DistanceTestCounts& counts() const { return counts_; }
@@ -70,6 +80,15 @@ class DistanceTest {
   const PatternTables* tables_;
   int quick_from_;
   uint64_t descent_nodes_;
+  WeightedSearcher descent_;
   BoundedCostSearch search_;
   DistanceTestCounts counts_;
+  // The boards of a batch that the weighted searches take, and their answers.
+  std::vector<PackedBoard> batch_;
+  std::vector<size_t> batch_place_;
+  std::vector<WeightedSearch> batch_result_;
+
+  // The answer for a board of D's parity (solvable, D past quick_from) once the weighted
+  // search has given `descent`.
+  bool after_descent(PackedBoard board, int D, WeightedSearch descent);
 };

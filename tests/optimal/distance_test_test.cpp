@@ -85,7 +85,7 @@ class WeightedBound : public testing::TestWithParam<int> {};
 // weighted search proves that there is no solution within d - 1 or fewer moves, and finds one
 // within d (a shortest one, when there is no room to spare) and within d + 4.
 TEST_P(WeightedBound, NoSolutionShorterThanTheDistanceAndOneAtIt) {
-  const PatternTables* tables = bound_of(GetParam());
+  WeightedSearcher search(bound_of(GetParam()));
   const std::vector<std::vector<PackedBoard>>& layers = goal_layers();
   for (int d = 0; d < static_cast<int>(layers.size()); ++d) {
     const std::vector<PackedBoard>& layer = layers[static_cast<size_t>(d)];
@@ -93,18 +93,58 @@ TEST_P(WeightedBound, NoSolutionShorterThanTheDistanceAndOneAtIt) {
     for (size_t i = 0; i < layer.size(); i += step) {
       const PackedBoard board = layer[i];
       for (int m = std::max(0, d - 5); m < d; ++m)
-        ASSERT_EQ(weighted_solution_within(board, m, kNodesEnough, nullptr, tables),
-                  WeightedSearch::kNone)
+        ASSERT_EQ(search.solution_within(board, m, kNodesEnough), WeightedSearch::kNone)
             << text(board) << " within " << m;
       for (const int m : {d, d + 4})
-        ASSERT_EQ(weighted_solution_within(board, m, kNodesEnough, nullptr, tables),
-                  WeightedSearch::kFound)
+        ASSERT_EQ(search.solution_within(board, m, kNodesEnough), WeightedSearch::kFound)
             << text(board) << " within " << m;
     }
   }
-  EXPECT_EQ(
-      weighted_solution_within(pack_board("123456789ABCDFE-"), 40, kNodesEnough, nullptr, tables),
-      WeightedSearch::kNone);
+  EXPECT_EQ(search.solution_within(pack_board("123456789ABCDFE-"), 40, kNodesEnough),
+            WeightedSearch::kNone);
+}
+
+// The searches of a batch, taking turns, give each board the answer and the nodes of its
+// search alone: deep candidates on few nodes, so that every answer occurs (boards of the other
+// half and one 80 moves away, whose bound is above the limit, among the kNone), in batches of
+// every size up to a few times the searches that take turns.
+TEST_P(WeightedBound, TurnsGiveEachBoardItsOwnAnswerAndNodes) {
+  const PatternTables* tables = bound_of(GetParam());
+  constexpr int kLimit = 56;
+  constexpr uint64_t kNodes = 300;
+  std::vector<PackedBoard> boards;
+  for (uint64_t n = 0; n < 60; ++n)
+    boards.push_back(candidate_board(17, n));
+  boards[5] = pack_board("123456789ABCDFE-");
+  boards[31] = pack_board("-C9DFBAE37254861");
+  boards[47] = pack_board("213456789ABCDEF-");
+  std::vector<WeightedSearch> alone(boards.size());
+  std::vector<uint64_t> nodes_alone(boards.size(), 0);
+  int seen[3] = {};
+  for (size_t i = 0; i < boards.size(); ++i) {
+    WeightedSearcher fresh(tables);
+    alone[i] = fresh.solution_within(boards[i], kLimit, kNodes, &nodes_alone[i]);
+    ++seen[static_cast<int>(alone[i])];
+  }
+  EXPECT_GT(seen[static_cast<int>(WeightedSearch::kFound)], 0);
+  EXPECT_GT(seen[static_cast<int>(WeightedSearch::kNone)], 0);
+  EXPECT_GT(seen[static_cast<int>(WeightedSearch::kGaveUp)], 0);
+  WeightedSearcher search(tables);
+  for (const size_t size :
+       {size_t{1}, size_t{3}, size_t{kInterleavedSearches}, size_t{9}, size_t{60}}) {
+    for (size_t from = 0; from + size <= boards.size(); from += size) {
+      std::vector<WeightedSearch> together(size);
+      uint64_t nodes = 0;
+      search.solutions_within(std::span<const PackedBoard>(boards).subspan(from, size), kLimit,
+                              kNodes, together, &nodes);
+      uint64_t expected = 0;
+      for (size_t i = 0; i < size; ++i) {
+        ASSERT_EQ(together[i], alone[from + i]) << text(boards[from + i]) << " in " << size;
+        expected += nodes_alone[from + i];
+      }
+      ASSERT_EQ(nodes, expected) << "boards " << from << " to " << from + size;
+    }
+  }
 }
 
 class WeightedTables : public testing::TestWithParam<int> {};
@@ -113,19 +153,17 @@ class WeightedTables : public testing::TestWithParam<int> {};
 // test allows: no solution within L - 2 is ever reported; with ten moves to spare, one is found
 // for most of them; and no search spends more nodes than it was given.
 TEST_P(WeightedTables, KorfInstancesWithinTheirLengthsOnlyAndTheNodesGiven) {
-  const PatternTables* tables = bound_of(GetParam());
+  WeightedSearcher search(bound_of(GetParam()));
   constexpr uint64_t kNodes = DistanceTest::kDescentNodes;
   int found = 0;
   for (const KorfInstance& k : korf_instances()) {
     const PackedBoard board = pack_board(k.board.c_str());
     uint64_t nodes = 0;
-    EXPECT_NE(weighted_solution_within(board, k.length - 2, kNodes, &nodes, tables),
-              WeightedSearch::kFound)
+    EXPECT_NE(search.solution_within(board, k.length - 2, kNodes, &nodes), WeightedSearch::kFound)
         << k.board;
     EXPECT_LE(nodes, kNodes) << k.board;
     nodes = 0;
-    found += weighted_solution_within(board, k.length + 10, kNodes, &nodes, tables) ==
-             WeightedSearch::kFound;
+    found += search.solution_within(board, k.length + 10, kNodes, &nodes) == WeightedSearch::kFound;
     EXPECT_LE(nodes, kNodes) << k.board;
   }
   EXPECT_GE(found, 50);  // 60 under 5-5-5, 76 under 6-6-3
@@ -209,13 +247,30 @@ TEST(DistanceTest, SameAnswersAsIsAtDistance) {
 #endif
   for (const int depth : {50, 54, 56}) {
     DistanceTest test(&tables);
+    std::vector<bool> exact;
     int at = 0;
     uint64_t n = 0;
     for (; n < kCandidates || at == 0; ++n) {
       const PackedBoard board = candidate_board(41, n);
-      const bool exact = is_at_distance(board, depth, nullptr, &tables);
-      ASSERT_EQ(test.at_distance(board, depth), exact) << text(board) << " at " << depth;
-      at += exact;
+      exact.push_back(is_at_distance(board, depth, nullptr, &tables));
+      ASSERT_EQ(test.at_distance(board, depth), exact.back()) << text(board) << " at " << depth;
+      at += exact.back();
+    }
+    // The same candidates tested together, in batches of the sampler's size and of others.
+    for (const size_t batch : {size_t{64}, size_t{7}}) {
+      DistanceTest together(&tables);
+      for (uint64_t from = 0; from < n; from += batch) {
+        const size_t size = static_cast<size_t>(std::min<uint64_t>(batch, n - from));
+        std::vector<PackedBoard> boards(size);
+        for (size_t i = 0; i < size; ++i)
+          boards[i] = candidate_board(41, from + i);
+        bool found[64];
+        together.at_distance(boards, depth, std::span<bool>(found, size));
+        for (size_t i = 0; i < size; ++i)
+          ASSERT_EQ(found[i], exact[from + i])
+              << text(boards[i]) << " at " << depth << " in a batch of " << batch;
+      }
+      EXPECT_EQ(together.counts().tested, n);
     }
     const DistanceTestCounts& counts = test.counts();
     EXPECT_EQ(counts.tested, n);
