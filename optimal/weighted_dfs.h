@@ -65,7 +65,7 @@ class WeightedSearcher {
   ~WeightedSearcher();
 
   // The memory a searcher takes for searches within `max_moves` moves, at its first search,
-  // and keeps: the frames of the paths of the searches that take turns, some 30 KB each.
+  // and keeps: the frames of the paths of the searches that take turns, some 21 KB each at 72.
   static uint64_t memory_bytes(int max_moves);
 
   // Searches `board` for a solution of at most `max_moves` moves (0..125), spending at most

@@ -12,6 +12,8 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "optimal/bounded_cost_search.h"
 #include "optimal/ida_star.h"
@@ -37,6 +39,19 @@ std::string bound_name(const testing::TestParamInfo<int>& info) {
   return info.param == 0 ? "Conflicts" : info.param == 1 ? "Split555" : "Split663";
 }
 
+// About `per_layer` boards spread over each layer from `first` to 15 of the breadth-first search
+// from the goal, each with its distance.
+std::vector<std::pair<int, PackedBoard>> spread_boards(int first, size_t per_layer) {
+  std::vector<std::pair<int, PackedBoard>> boards;
+  const std::vector<std::vector<PackedBoard>>& layers = goal_layers();
+  for (int d = first; d < static_cast<int>(layers.size()); ++d) {
+    const std::vector<PackedBoard>& layer = layers[static_cast<size_t>(d)];
+    for (size_t i = 0; i < layer.size(); i += layer.size() / per_layer + 1)
+      boards.emplace_back(d, layer[i]);
+  }
+  return boards;
+}
+
 class SearchBound : public testing::TestWithParam<int> {};
 
 // Every board of layers 0-15 against its breadth-first distance d: nothing within d - 1 or
@@ -44,17 +59,11 @@ class SearchBound : public testing::TestWithParam<int> {};
 // no room to spare) and within d + 2 is found.
 TEST_P(SearchBound, ReportsNoSolutionShorterThanTheDistanceAndFindsOneAtIt) {
   BoundedCostSearch search(bound_of(GetParam()), 1 << 14);
-  const std::vector<std::vector<PackedBoard>>& layers = goal_layers();
-  for (int d = 0; d < static_cast<int>(layers.size()); ++d) {
-    const std::vector<PackedBoard>& layer = layers[static_cast<size_t>(d)];
-    const size_t step = layer.size() / 300 + 1;
-    for (size_t i = 0; i < layer.size(); i += step) {
-      const PackedBoard board = layer[i];
-      for (int m = std::max(0, d - 5); m < d; ++m)
-        ASSERT_FALSE(search.solution_within(board, m)) << text(board) << " within " << m;
-      ASSERT_TRUE(search.solution_within(board, d)) << text(board) << " at " << d;
-      ASSERT_TRUE(search.solution_within(board, d + 2)) << text(board);
-    }
+  for (const auto& [d, board] : spread_boards(0, 300)) {
+    for (int m = std::max(0, d - 5); m < d; ++m)
+      ASSERT_FALSE(search.solution_within(board, m)) << text(board) << " within " << m;
+    ASSERT_TRUE(search.solution_within(board, d)) << text(board) << " at " << d;
+    ASSERT_TRUE(search.solution_within(board, d + 2)) << text(board);
   }
 }
 
@@ -62,15 +71,10 @@ TEST_P(SearchBound, ReportsNoSolutionShorterThanTheDistanceAndFindsOneAtIt) {
 // at least the breadth-first distance, and none for the other parity.
 TEST_P(SearchBound, OnePassFindsASolutionExactlyWithinTheDistance) {
   const PatternTables* tables = bound_of(GetParam());
-  const std::vector<std::vector<PackedBoard>>& layers = goal_layers();
-  for (int d = 0; d < static_cast<int>(layers.size()); ++d) {
-    const std::vector<PackedBoard>& layer = layers[static_cast<size_t>(d)];
-    const size_t step = layer.size() / 100 + 1;
-    for (size_t i = 0; i < layer.size(); i += step) {
-      for (int m = std::max(0, d - 4); m <= d + 4; m += 2)
-        ASSERT_EQ(has_solution_within(layer[i], m, nullptr, tables), m >= d)
-            << text(layer[i]) << " within " << m;
-    }
+  for (const auto& [d, board] : spread_boards(0, 100)) {
+    for (int m = std::max(0, d - 4); m <= d + 4; m += 2)
+      ASSERT_EQ(has_solution_within(board, m, nullptr, tables), m >= d)
+          << text(board) << " within " << m;
   }
   EXPECT_FALSE(has_solution_within(pack_board("123456789ABCDFE-"), 40, nullptr, tables));
 }
@@ -86,19 +90,13 @@ class WeightedBound : public testing::TestWithParam<int> {};
 // within d (a shortest one, when there is no room to spare) and within d + 4.
 TEST_P(WeightedBound, NoSolutionShorterThanTheDistanceAndOneAtIt) {
   WeightedSearcher search(bound_of(GetParam()));
-  const std::vector<std::vector<PackedBoard>>& layers = goal_layers();
-  for (int d = 0; d < static_cast<int>(layers.size()); ++d) {
-    const std::vector<PackedBoard>& layer = layers[static_cast<size_t>(d)];
-    const size_t step = layer.size() / 300 + 1;
-    for (size_t i = 0; i < layer.size(); i += step) {
-      const PackedBoard board = layer[i];
-      for (int m = std::max(0, d - 5); m < d; ++m)
-        ASSERT_EQ(search.solution_within(board, m, kNodesEnough), WeightedSearch::kNone)
-            << text(board) << " within " << m;
-      for (const int m : {d, d + 4})
-        ASSERT_EQ(search.solution_within(board, m, kNodesEnough), WeightedSearch::kFound)
-            << text(board) << " within " << m;
-    }
+  for (const auto& [d, board] : spread_boards(0, 300)) {
+    for (int m = std::max(0, d - 5); m < d; ++m)
+      ASSERT_EQ(search.solution_within(board, m, kNodesEnough), WeightedSearch::kNone)
+          << text(board) << " within " << m;
+    for (const int m : {d, d + 4})
+      ASSERT_EQ(search.solution_within(board, m, kNodesEnough), WeightedSearch::kFound)
+          << text(board) << " within " << m;
   }
   EXPECT_EQ(search.solution_within(pack_board("123456789ABCDFE-"), 40, kNodesEnough),
             WeightedSearch::kNone);
@@ -210,14 +208,9 @@ class QuickTestStage : public testing::TestWithParam<QuickCase> {};
 TEST_P(QuickTestStage, AtTheBreadthFirstDistanceOnly) {
   const QuickCase c = GetParam();
   DistanceTest test(bound_of(c.bound), DistanceTest::kDefaultExpansions, 2, c.descent_nodes);
-  const std::vector<std::vector<PackedBoard>>& layers = goal_layers();
-  for (int d = 8; d < static_cast<int>(layers.size()); ++d) {
-    const std::vector<PackedBoard>& layer = layers[static_cast<size_t>(d)];
-    const size_t step = layer.size() / 100 + 1;
-    for (size_t i = 0; i < layer.size(); i += step) {
-      for (int D = d - 4; D <= d + 4; ++D)
-        ASSERT_EQ(test.at_distance(layer[i], D), D == d) << text(layer[i]) << " at " << D;
-    }
+  for (const auto& [d, board] : spread_boards(8, 100)) {
+    for (int D = d - 4; D <= d + 4; ++D)
+      ASSERT_EQ(test.at_distance(board, D), D == d) << text(board) << " at " << D;
   }
   if (c.descent_nodes > 1) {
     EXPECT_GT(test.counts().descended, 0u);
