@@ -51,38 +51,40 @@ class CandidateStream {
 // ---- The cost model: the measured cost of one candidate, by depth, under each bound ----
 //
 // Thread time of one candidate in microseconds, its draw and its test, on one thread: the
-// candidates of seed 5 tested one after another by bench/candidate_profile --no-distances, on
-// one core (taskset) of the 15-core AMD EPYC of the README beside other builds (load 4-12),
-// RelWithDebInfo build, the weighted depth-first search in the test (optimal/distance_test.h).
-// Enough candidates at each depth for tens of boards at D and near it, which cost the most below
-// 70: from 400 000 at 20 down to 200-5 000 at 50-60, then up again, 40 000 at 66, 500 000 at 70
-// and 1-2 million at 72-76 under the 7-8 tables (docs/performance.md has every figure). Up to
-// 30 the figures are those of whole sampler runs measured before (seed 1), kept as they were:
-// there the draw and the first lower bound dominate, and the one under the 7-8 tables decides
-// between the layer and rejection (sample_by_rejection), which must not move. Past the last
-// depth a bound's cost follows the last measured slope.
+// candidates of seeds 5 to 8 tested as the sampler tests them (64 at a time) by
+// bench/candidate_profile --no-distances, the four seeds at once on four pinned cores of the
+// 15-core AMD EPYC of the README beside other work (load 6-40; the mean of the four),
+// RelWithDebInfo build, the weighted depth-first searches taking turns in the test
+// (optimal/distance_test.h). Enough candidates at each depth for tens of boards at D and near
+// it, which cost the most below 70: 200 000 a seed at 35-40 under the 7-8 tables, down to 20 000
+// at 55-62, then up again, 100 000 at 66, 500 000 at 70 and a million at 72-76 (fewer under the
+// weaker bounds, down to 300 at 55 on the plain bound; docs/performance.md has every figure).
+// Up to 30 the figures are those of whole sampler runs measured before (seed 1), kept as they
+// were: there the draw and the first lower bound dominate, and the one under the 7-8 tables
+// decides between the layer and rejection (sample_by_rejection), which must not move. Past the
+// last depth a bound's cost follows the last measured slope.
 struct CostPoint {
   int depth;
   double micros;
 };
 // Manhattan distance and linear conflicts.
 constexpr CostPoint kCost[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 2.0}, {40, 43}, {45, 760}, {50, 7960}, {55, 33900},
+    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 2.1}, {40, 47}, {45, 910}, {50, 8770}, {55, 34000},
 };
 // The 7-8 pattern tables.
 constexpr CostPoint kTableCost[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.39}, {40, 1.2},  {45, 10.1},
-    {50, 71},   {55, 291},  {58, 294},  {60, 241},  {62, 191},  {65, 83},
-    {66, 62},   {68, 35},   {70, 18},   {72, 12},   {74, 10.3}, {76, 8.7},
+    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.42}, {40, 1.37}, {45, 12.3},
+    {50, 78},   {55, 305},  {58, 328},  {60, 277},  {62, 198},  {65, 79},
+    {66, 58},   {68, 28.7}, {70, 14.0}, {72, 8.8},  {74, 6.9},  {76, 6.3},
 };
 // The 6-6-3 and the 5-5-5 pattern tables.
 constexpr CostPoint k663Cost[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.40}, {40, 4.1}, {45, 63},  {50, 556}, {55, 2120},
-    {60, 2110}, {62, 2250}, {65, 2010}, {66, 1570}, {68, 936}, {70, 666}, {72, 397}, {74, 177},
+    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.43}, {40, 4.6},  {45, 68},  {50, 598}, {55, 2490},
+    {60, 3200}, {62, 2960}, {65, 2210}, {66, 1670}, {68, 1100}, {70, 649}, {72, 378}, {74, 206},
 };
 constexpr CostPoint k555Cost[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.56}, {40, 7.6},
-    {45, 120},  {50, 1230}, {55, 4880}, {60, 8970}, {65, 6280},
+    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.56}, {40, 8.1},  {45, 132},
+    {50, 1350}, {55, 4860}, {60, 7890}, {65, 7070}, {70, 2830},
 };
 // ---- end of the cost model ----
 
