@@ -1,7 +1,12 @@
 #include "optimal/ida_star.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 
 #include "engine/board.h"
@@ -38,6 +43,19 @@ class Pass {
     typename Bound::State state;
     const int h = bound_.start(board, &state);
     const bool found = descend(board, blank_position(board), state, h, 0, -1);
+    publish();
+    if (stopped_) return Outcome::kStopped;
+    return found ? Outcome::kFound : Outcome::kExhausted;
+  }
+
+  // The same pass over the subtree of a board `g` moves from the start (its state and bound
+  // `h` given, `back` the direction that undoes the move into it).
+  Outcome run_from(PackedBoard board, const typename Bound::State& state, int h, int g, int back,
+                   int bound) {
+    limit_ = std::min(bound, kMaxPath - 1);
+    next_bound_ = kMaxPath;
+    stopped_ = false;
+    const bool found = descend(board, blank_position(board), state, h, g, back);
     publish();
     if (stopped_) return Outcome::kStopped;
     return found ? Outcome::kFound : Outcome::kExhausted;
@@ -166,12 +184,85 @@ bool at_distance_with(const Bound& bound, PackedBoard board, int D, uint64_t* no
   return at;
 }
 
+// A pass is split into tasks at the boards this many moves from the start: at most 36 of them.
+constexpr int kSplitDepth = 3;
+constexpr int kMaxBranches = 36;
+
+// A board kSplitDepth moves from the start, where a task of a split pass begins.
+template <typename Bound>
+struct Branch {
+  PackedBoard board;
+  typename Bound::State state;
+  int h;
+  int back;
+};
+
+// Walks the first kSplitDepth moves of a pass bounded at `limit` from a board `g` moves from the
+// start, in the pass's order, and lists the boards where they end in branch[0 .. *n); true when
+// the goal is met on the way. Counts the boards walked before those in *nodes.
+template <typename Bound>
+bool branches_of(const Bound& bound, PackedBoard board, const typename Bound::State& state, int h,
+                 int g, int back, int limit, Branch<Bound>* branch, int* n, uint64_t* nodes) {
+  if (g == kSplitDepth) {
+    branch[(*n)++] = Branch<Bound>{board, state, h, back};
+    return false;
+  }
+  ++*nodes;
+  if (h == 0) return true;
+  const int blank = blank_position(board);
+  for (unsigned ways = static_cast<unsigned>(move_mask[blank]) & ~(1u << (back & 7)); ways != 0;
+       ways &= ways - 1) {
+    const int d = std::countr_zero(ways);
+    const int to = blank + move_offset[d];
+    const PackedBoard next = slide_tile(board, blank, to);
+    typename Bound::State next_state;
+    bound.prepare(state, board, next, tile_at(board, to), blank, to, d, &next_state);
+    const int next_h = bound.finish(state, &next_state);
+    if (g + 1 + next_h > limit) continue;
+    if (branches_of(bound, next, next_state, next_h, g + 1, d ^ 1, limit, branch, n, nodes))
+      return true;
+  }
+  return false;
+}
+
+// One pass bounded at max_moves, split at the boards kSplitDepth moves from the start into
+// tasks of the caller's task arena: the threads of the arena that are idle take some (isolated,
+// so that a thread waiting for them takes no other work of the arena), the calling thread does
+// the rest, and the first solution found stops them all. The answer is the pass's: there is a
+// solution within max_moves exactly when one of the subtrees holds one.
 template <typename Bound>
 bool within_with(const Bound& bound, PackedBoard board, int max_moves, uint64_t* nodes) {
-  const SolveLimits no_limits;
-  Pass<Bound> pass(bound, no_limits);
-  const bool found = pass.run(board, max_moves) == Pass<Bound>::Outcome::kFound;
-  if (nodes != nullptr) *nodes += pass.nodes();
+  typename Bound::State state;
+  const int h = bound.start(board, &state);
+  uint64_t walked = 0;
+  Branch<Bound> branch[kMaxBranches];
+  int n = 0;
+  bool found =
+      h <= max_moves && branches_of(bound, board, state, h, 0, -1, max_moves, branch, &n, &walked);
+  std::atomic<bool> stop{found};
+  std::atomic<uint64_t> spent{walked};
+  if (!found && n > 0) {
+    tbb::this_task_arena::isolate([&] {
+      tbb::parallel_for(
+          tbb::blocked_range<int>(0, n, 1),
+          [&](const tbb::blocked_range<int>& range) {
+            for (int i = range.begin(); i != range.end(); ++i) {
+              if (stop.load(std::memory_order_relaxed)) return;
+              SolveLimits limits;
+              limits.cancel = &stop;
+              Pass<Bound> pass(bound, limits);
+              const Branch<Bound>& b = branch[i];
+              if (pass.run_from(b.board, b.state, b.h, kSplitDepth, b.back, max_moves) ==
+                  Pass<Bound>::Outcome::kFound)
+                stop.store(true);
+              spent += pass.nodes();
+            }
+          },
+          tbb::simple_partitioner());
+    });
+    found = stop.load();
+  }
+  if (nodes != nullptr) *nodes += spent.load();
   return found;
 }
 

@@ -58,6 +58,8 @@ struct WeightedFrame {
   bool judged;   // the children's bounds are read and ordered
 };
 
+namespace {
+
 // One search, run a node at a time: enter() counts a board, and prepares its children so that
 // the table reads of their bounds are under way; step() then judges them, enters the next
 // board of the search and returns, so that another search can use the time the reads take.
@@ -184,8 +186,6 @@ class WeightedDescent {
   int next_threshold_ = kNoCut;
   WeightedSearch result_ = WeightedSearch::kGaveUp;
 };
-
-namespace {
 
 // The searches of `boards` under `bound`, kInterleavedSearches at a time, each board's taken
 // up by the first search free once the one before it is over.
