@@ -92,7 +92,7 @@ bool batch_close() {
 
 bool read_record_line(std::FILE* in, RecordLine* line) {
   ++line->number;
-  line->length = 0;
+  line->text.clear();
   line->too_long = false;
   line->has_nul = false;
   bool any = false;
@@ -101,8 +101,8 @@ bool read_record_line(std::FILE* in, RecordLine* line) {
     any = true;
     if (c == '\n') break;
     if (c == '\0') line->has_nul = true;
-    if (line->length < kMaxRecordLine) {
-      line->text[line->length++] = static_cast<char>(c);
+    if (line->text.size() < kMaxLineBytes) {
+      line->text.push_back(static_cast<char>(c));
     } else {
       line->too_long = true;
     }
@@ -111,9 +111,8 @@ bool read_record_line(std::FILE* in, RecordLine* line) {
     line->read_error = errno != 0 ? errno : EIO;
     return false;
   }
-  while (line->length > 0 && line->text[line->length - 1] == '\r')
-    --line->length;
-  line->text[line->length] = '\0';
+  while (!line->text.empty() && line->text.back() == '\r')
+    line->text.pop_back();
   return any;
 }
 
@@ -130,17 +129,12 @@ bool parse_level_tag(const char* text, int* level) {
   return true;
 }
 
-namespace {
-
-// A number of the numeric form: one or two decimal digits, 0..15.
 bool numbers_field(const char* text, int* value) {
   const size_t count = std::strspn(text, "0123456789");
   if (count == 0 || count > 2 || text[count] != '\0') return false;
   *value = std::atoi(text);
   return *value <= 15;
 }
-
-}  // namespace
 
 bool parse_tag(const char* text, int* level) {
   if (parse_level_tag(text, level)) return true;
@@ -150,7 +144,7 @@ bool parse_tag(const char* text, int* level) {
   return parse_level_tag(tag, level);
 }
 
-RecordShape parse_record_line(char* line, BatchRecord* record) {
+RecordShape parse_record_line(char* line, BatchRecord* record, NumbersFrame frame) {
   // The line is cut into its blank-separated fields in place, so a field of any length stays
   // whole and is judged for what it is.
   constexpr int kMostFields = kBoardChars + 2;  // one more than the longest form
@@ -174,7 +168,7 @@ RecordShape parse_record_line(char* line, BatchRecord* record) {
     int numbers[kBoardChars];
     for (int k = 0; k < kBoardChars; ++k)
       if (!numbers_field(field[k], &numbers[k])) return RecordShape::kNotRecord;
-    numbers_to_board(numbers, record->numbers_board);
+    numbers_to_board(numbers, record->numbers_board, frame);
     record->board = record->numbers_board;
     first = kBoardChars - 1;  // the tag, if any, follows the sixteenth number
   } else if (fields > 2) {

@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
+#include "batch/board_numbers.h"
 #include "engine/search_context.h"
 
 inline constexpr char kBatchFileName[] = "Puzzles.dat";
@@ -45,18 +47,17 @@ bool batch_close();
 
 // The lines of a batch file are read one at a time with their true numbers. A line ends at a
 // line feed or at the end of input. Every byte counts, NUL bytes included, so a NUL never hides
-// the rest of its line or shifts the numbers of later lines. A line holds at most
-// kMaxRecordLine bytes before its line feed (carriage returns included); the bytes beyond are
-// skipped and the line is marked too long.
-inline constexpr size_t kMaxRecordLine = 255;
+// the rest of its line or shifts the numbers of later lines. A line is read whole up to
+// kMaxLineBytes bytes before its line feed (carriage returns included), enough for a solution of
+// hundreds of thousands of moves; the bytes beyond are skipped and the line is marked too long.
+inline constexpr size_t kMaxLineBytes = size_t{1} << 20;
 
 struct RecordLine {
-  long number = 0;                // 1 for the first line; read_record_line counts on
-  char text[kMaxRecordLine + 1];  // the line without its line feed and final CRs, terminated
-  size_t length = 0;              // bytes in text
-  bool too_long = false;          // more than kMaxRecordLine bytes before the line feed
-  bool has_nul = false;           // a NUL byte among the line's bytes
-  int read_error = 0;             // errno of a failed read, 0 when none
+  long number = 0;        // 1 for the first line; read_record_line counts on
+  std::string text;       // the line without its line feed and final CRs
+  bool too_long = false;  // more than kMaxLineBytes bytes before the line feed
+  bool has_nul = false;   // a NUL byte among the line's bytes
+  int read_error = 0;     // errno of a failed read, 0 when none
 };
 
 // Reads the next line of `in` into *line and adds 1 to line->number. Returns false at the end
@@ -68,7 +69,8 @@ bool read_record_line(std::FILE* in, RecordLine* line);
 //   vask BOARD TAG     a record as puzzles writes it (TAG: Level_N)
 //   vask BOARD         the same without a tag
 //   BOARD [TAG]        a bare board, with or without a tag
-//   N1 ... N16 [TAG]   the numeric form of batch/board_numbers.h (sixteen numbers 0..15)
+//   N1 ... N16 [TAG]   the numeric form of batch/board_numbers.h (sixteen numbers 0..15), read
+//                      in the frame the caller names
 // where TAG is "Level_N" or a bare decimal N (the distance the board is said to be at), and
 // a line whose first field starts with '#' is a comment.
 struct BatchRecord {
@@ -86,9 +88,15 @@ enum class RecordShape : uint8_t {
   kBadTag,     // a record whose tag field is not a tag (record->tag says which)
 };
 
-// Cuts `line` (line end already removed) into its fields in place and judges it. The fields of
-// *record point into `line` (or into record->numbers_board).
-RecordShape parse_record_line(char* line, BatchRecord* record);
+// Cuts `line` (line end already removed) into its fields in place and judges it; sixteen
+// numbers are read in `frame`. The fields of *record point into `line` (or into
+// record->numbers_board).
+RecordShape parse_record_line(char* line, BatchRecord* record,
+                              NumbersFrame frame = NumbersFrame::kBlankFirst);
+
+// Reads a number of the numeric form, one or two decimal digits 0..15, into *value; false for
+// anything else.
+bool numbers_field(const char* text, int* value);
 
 // Reads a tag: "Level_N" as parse_level_tag does, or a bare N of the same range. Returns false
 // for anything else.

@@ -1,6 +1,6 @@
 #include "batch/board_numbers.h"
 
-#include <cstring>
+#include "judge/move_text.h"
 
 namespace {
 
@@ -15,24 +15,68 @@ char char_of(int value) {
 
 }  // namespace
 
-void board_to_numbers(const char* board, int* numbers) {
-  for (int k = 0; k < kBoardChars; ++k) {
-    const int value = value_of(board[k]);
-    numbers[kBoardChars - 1 - k] = value == 0 ? 0 : 16 - value;
+bool parse_numbers_frame(const std::string& name, NumbersFrame* frame) {
+  if (name == "blank-first") {
+    *frame = NumbersFrame::kBlankFirst;
+  } else if (name == "blank-last") {
+    *frame = NumbersFrame::kBlankLast;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+const char* numbers_frame_name(NumbersFrame frame) {
+  return frame == NumbersFrame::kBlankFirst ? "blank-first" : "blank-last";
+}
+
+NumbersFrame other_frame(NumbersFrame frame) {
+  return frame == NumbersFrame::kBlankFirst ? NumbersFrame::kBlankLast : NumbersFrame::kBlankFirst;
+}
+
+void tiles_to_numbers(const int* tiles, int squares, NumbersFrame frame, int* numbers) {
+  for (int k = 0; k < squares; ++k) {
+    if (frame == NumbersFrame::kBlankLast) {
+      numbers[k] = tiles[k];
+    } else {
+      numbers[squares - 1 - k] = tiles[k] == 0 ? 0 : squares - tiles[k];
+    }
   }
 }
 
-void numbers_to_board(const int* numbers, char* board) {
-  for (int p = 0; p < kBoardChars; ++p) {
-    const int value = numbers[p];
-    board[kBoardChars - 1 - p] = char_of(value == 0 ? 0 : 16 - value);
-  }
+void numbers_to_tiles(const int* numbers, int squares, NumbersFrame frame, int* tiles) {
+  // Both maps are their own inverses.
+  tiles_to_numbers(numbers, squares, frame, tiles);
+}
+
+std::string numbers_goal_text(int squares, NumbersFrame frame) {
+  const std::string last = std::to_string(squares - 1);
+  return frame == NumbersFrame::kBlankFirst ? "0 1 2 ... " + last : "1 2 ... " + last + " 0";
+}
+
+std::string moves_in_numbers_frame(const std::string& moves, NumbersFrame frame) {
+  // A half turn sends every direction to its opposite.
+  return frame == NumbersFrame::kBlankLast ? moves : opposite_moves(moves);
+}
+
+void board_to_numbers(const char* board, int* numbers, NumbersFrame frame) {
+  int tiles[kBoardChars];
+  for (int k = 0; k < kBoardChars; ++k)
+    tiles[k] = value_of(board[k]);
+  tiles_to_numbers(tiles, kBoardChars, frame, numbers);
+}
+
+void numbers_to_board(const int* numbers, char* board, NumbersFrame frame) {
+  int tiles[kBoardChars];
+  numbers_to_tiles(numbers, kBoardChars, frame, tiles);
+  for (int k = 0; k < kBoardChars; ++k)
+    board[k] = char_of(tiles[k]);
   board[kBoardChars] = '\0';
 }
 
-char* write_board_numbers(const char* board, char* out) {
+char* write_board_numbers(const char* board, char* out, NumbersFrame frame) {
   int numbers[kBoardChars];
-  board_to_numbers(board, numbers);
+  board_to_numbers(board, numbers, frame);
   // Laid out by hand: --exact writes millions of these.
   char* at = out;
   for (int p = 0; p < kBoardChars; ++p) {
@@ -43,30 +87,7 @@ char* write_board_numbers(const char* board, char* out) {
   return at;
 }
 
-std::string board_numbers_text(const char* board) {
+std::string board_numbers_text(const char* board, NumbersFrame frame) {
   char text[kBoardNumbersMaxBytes];
-  return std::string(text, write_board_numbers(board, text));
-}
-
-std::string moves_in_numbers_frame(const std::string& moves) {
-  std::string mapped = moves;
-  for (char& c : mapped) {
-    switch (c) {
-      case 'U':
-        c = 'D';
-        break;
-      case 'D':
-        c = 'U';
-        break;
-      case 'L':
-        c = 'R';
-        break;
-      case 'R':
-        c = 'L';
-        break;
-      default:
-        break;
-    }
-  }
-  return mapped;
+  return std::string(text, write_board_numbers(board, text, frame));
 }

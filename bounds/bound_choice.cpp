@@ -4,21 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "budget/figures.h"
 #include "tables/pattern_source.h"
-#include "tables/table_fit.h"
 
 namespace {
-
-// Bytes a second a kept table is read and checked at: the 7-8 tables (288 MB) loaded in
-// 0.08 s (BM_LoadTables78's median, the files in the page cache; 0.10 s for a whole vask run of
-// one board) on the 15-core AMD EPYC of the README, one core, load about 1.
-constexpr double kLoadBytesPerSecond = 3.5e9;
-
-// Nodes a second on one thread under each bound (by strength), measured with vask --optimal
-// -j 1 on that machine, one core, load about 1 (medians of three to five runs): the plain bound
-// 23 M on five boards 45 moves away, 5-5-5 18 M and 6-6-3 17 M on the first twelve of Korf's
-// 100, 7-8 11 M on the hundred (the larger tables' cache misses make a node dearer under them).
-constexpr double kNodeRate[kBounds] = {22e6, 18e6, 16e6, 11e6};
 
 double saturated_nodes(double nodes) {
   return std::min(nodes, 1.8e19);
@@ -32,39 +21,6 @@ int strongest_kept(const KeptSplits& kept, const Bound& strongest) {
 }
 
 }  // namespace
-
-int bound_strength(const Bound& bound) {
-  return split_strength(bound);
-}
-
-Bound bound_of_strength(int strength) {
-  switch (strength) {
-    case 1:
-      return PatternSplit::k555;
-    case 2:
-      return PatternSplit::k663;
-    case 3:
-      return PatternSplit::k78;
-    default:
-      return std::nullopt;
-  }
-}
-
-Bound weaker_bound(const Bound& a, const Bound& b) {
-  return bound_strength(a) <= bound_strength(b) ? a : b;
-}
-
-const char* bound_name(const Bound& bound) {
-  return bound ? split_layout(*bound).name : "none";
-}
-
-KeptSplits kept_splits(const std::string& dir) {
-  KeptSplits kept{};
-  kept[0] = true;
-  for (int s = 1; s < kBounds; ++s)
-    kept[static_cast<size_t>(s)] = pattern_tables_kept(*bound_of_strength(s), dir);
-  return kept;
-}
 
 double bound_get_seconds(const Bound& bound, const KeptSplits& kept, int threads) {
   if (!bound) return 0;

@@ -23,7 +23,7 @@
 //
 // The bound changes the time only, never an answer (optimal/ida_star.h).
 //
-// Nothing here fails; kept_splits reads the table folder.
+// Nothing here fails.
 #pragma once
 
 #include <array>
@@ -32,34 +32,14 @@
 #include <string>
 #include <vector>
 
-#include "tables/pattern_tables.h"
-
-// A bound: a split's tables, or std::nullopt for the plain bound.
-using Bound = std::optional<PatternSplit>;
-
-// The number of bounds, and each one's place in the order of strength (0: the plain bound,
-// 3: the 7-8 tables).
-inline constexpr int kBounds = 4;
-int bound_strength(const Bound& bound);
-Bound bound_of_strength(int strength);
-
-// The weaker of two bounds.
-Bound weaker_bound(const Bound& a, const Bound& b);
-
-// "none", "5-5-5", "6-6-3" or "7-8", as --tables names them.
-const char* bound_name(const Bound& bound);
-
-// Which splits have all their tables in a folder (pattern_tables_kept), by strength; the plain
-// bound (index 0) counts as kept.
-using KeptSplits = std::array<bool, kBounds>;
-KeptSplits kept_splits(const std::string& dir);
+#include "tables/table_fit.h"
 
 // Estimated wall seconds of getting `bound` on `threads` threads: 0 for the plain bound, a load
 // when `kept` has it, else table_build_seconds.
 double bound_get_seconds(const Bound& bound, const KeptSplits& kept, int threads);
 
-// Nodes a second that one thread of the solver expands under `bound` (measured; see
-// bound_choice.cpp).
+// Nodes a second that one thread of the solver expands under `bound` (kNodeRate of
+// budget/figures.h).
 double bound_node_rate(const Bound& bound);
 
 // A job's own work in wall seconds on its threads under each bound, by strength, getting the

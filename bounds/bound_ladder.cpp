@@ -1,9 +1,6 @@
 #include "bounds/bound_ladder.h"
 
-#include <tbb/task_arena.h>
-
 #include <chrono>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -49,7 +46,7 @@ BoundLadder::BoundLadder(std::vector<BoundStep> steps, const TableRequest& reque
 }
 
 BoundLadder::~BoundLadder() {
-  if (ahead_.joinable()) ahead_.join();
+  finish_ahead();
 }
 
 BoundLadder::Attempt BoundLadder::attempt(PackedBoard board, const SolveLimits& limits,
@@ -94,19 +91,25 @@ BoundLadder::Attempt BoundLadder::attempt(PackedBoard board, const SolveLimits& 
 
 void BoundLadder::climb(size_t from, bool show_progress) {
   if (from >= top_.load() || current_.load(std::memory_order_acquire) > from) return;
+  TableRequest request = request_;
+  request.split = *steps_[from + 1].bound;
+  request.progress = request.progress && show_progress;
+  climb_with(from, request);
+}
+
+void BoundLadder::climb_with(size_t from, const TableRequest& request) {
+  if (from >= top_.load() || current_.load(std::memory_order_acquire) > from) return;
   tbb::collaborative_call_once(reached_[from + 1], [&] {
-    TableRequest request = request_;
-    request.split = *steps_[from + 1].bound;
-    request.progress = request.progress && show_progress;
     std::unique_ptr<const PatternTables> tables = obtain_pattern_tables(request);
     // A step down (too little memory for the tables asked for) that brings nothing stronger
-    // ends the climb where the job stands.
+    // ends the climb where the job stands; so does a build cancelled (the job is over then).
     if (bound_strength(bound_of(tables)) > bound_strength(bound_of(tables_[from]))) {
       tables_[from + 1] = std::move(tables);
       current_.store(from + 1, std::memory_order_release);
     } else {
       top_.store(from);
     }
+    // The solves on `from` stop and start again: on the new step, or on `from` without a limit.
     left_[from] = true;
   });
 }
@@ -133,23 +136,27 @@ bool BoundLadder::worth_climbing_ahead(size_t from) const {
 }
 
 bool BoundLadder::climb_ahead(size_t from) {
-  if (ahead_.joinable()) return false;
-  ahead_running_ = true;
-  try {
-    ahead_ = std::thread([this, from] {
-      tbb::task_arena arena(request_.threads);
-      arena.execute([&] { climb(from, false); });
-      ahead_running_ = false;
-    });
-  } catch (const std::system_error&) {
-    ahead_running_ = false;
-    return false;
-  }
+  if (ahead_started_) return false;
+  ahead_started_ = true;
+  ahead_.run([this, from] {
+    TableRequest request = request_;
+    request.split = *steps_[from + 1].bound;
+    request.progress = false;
+    request.cancel = &cancel_ahead_;
+    climb_with(from, request);
+  });
   return true;
 }
 
-bool BoundLadder::climbing() const {
-  return ahead_running_.load();
+void BoundLadder::cancel_ahead() {
+  cancel_ahead_ = true;
+}
+
+void BoundLadder::finish_ahead() {
+  if (!ahead_started_) return;
+  cancel_ahead();
+  ahead_.wait();
+  ahead_started_ = false;
 }
 
 size_t BoundLadder::step() const {

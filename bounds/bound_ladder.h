@@ -16,10 +16,12 @@
 // for them), the job stays on the strongest step it has.
 //
 // A single board may also start its last climb ahead (climb_ahead): when that climb is a build
-// and the job has threads to spare for it, the board starts it on a thread of its own after a
-// share of the step's budget and goes on solving on the step meanwhile, so that a board the
-// step cannot solve in time waits less for the large tables, and one it can is answered without
-// waiting for them (the build is then dropped).
+// and the job has threads to spare for it, the board starts it after a share of the step's budget
+// as a task of the run's own team of threads (the calling task arena: a helper of the team takes
+// it, and the build spreads over the others), and goes on solving on the step meanwhile, so that
+// a board the step cannot solve in time waits less for the large tables, and one it can is
+// answered without waiting for them: finish_ahead then cancels the build, which keeps nothing of
+// it, and waits for it to end.
 //
 // The answer of every solve is that of solve_optimal, whatever the step: the bound changes the
 // time only (optimal/ida_star.h).
@@ -29,12 +31,12 @@
 #pragma once
 
 #include <tbb/collaborative_call_once.h>
+#include <tbb/task_group.h>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "bounds/bound_choice.h"
@@ -49,8 +51,7 @@ class BoundLadder {
   // folder, program and progress; its split is the step's): the first step's now (a load of
   // tables kept; nothing for the plain bound), each other's when the job climbs to it.
   BoundLadder(std::vector<BoundStep> steps, const TableRequest& request);
-  // Waits for a climb started ahead; a caller that has its answers while one is under way
-  // (climbing) ends the process instead.
+  // Ends a climb started ahead as finish_ahead does, when the caller has not.
   ~BoundLadder();
   BoundLadder(const BoundLadder&) = delete;
   BoundLadder& operator=(const BoundLadder&) = delete;
@@ -72,7 +73,9 @@ class BoundLadder {
 
   // Takes the job from step `from` to the next one, getting its tables (their build's progress
   // shown as the request says, unless not `show_progress`); returns at once when the job is
-  // past `from` already or `from` is its last step.
+  // past `from` already or `from` is its last step. Where the next step's tables cannot be had
+  // stronger than those the job stands on (a step down for the memory), the job stays where it
+  // stands, which becomes its last step.
   void climb(size_t from, bool show_progress = true);
 
   // True when the climb from `from` is worth starting ahead: it is to the last step, it is a
@@ -81,14 +84,20 @@ class BoundLadder {
   static constexpr int kAheadThreads = 4;
   bool worth_climbing_ahead(size_t from) const;
 
-  // Starts climb(from) on a thread of its own, on a task arena of the request's threads, its
-  // build's progress not shown; the job goes on solving on `from` meanwhile, and a solve that
-  // spends its budget waits for the climb (and helps it). False, with nothing started, when a
-  // climb was started ahead before or the thread could not be started.
+  // Starts climb(from) as a task of the calling task arena (the run's team), its build's progress
+  // not shown; the job goes on solving on `from` meanwhile, and a solve that spends its budget
+  // waits for the climb (and helps it). False, with nothing started, when a climb was started
+  // ahead before. Call it from inside the team's arena, as finish_ahead.
   bool climb_ahead(size_t from);
 
-  // True while a climb started ahead is under way.
-  bool climbing() const;
+  // Cancels a climb started ahead, without waiting: a build of it under way stops within a share
+  // of a level, and one not yet begun is not begun; nothing of it is kept in the table folder,
+  // and the job stays on the step it stands on. Thread-safe.
+  void cancel_ahead();
+
+  // Ends a climb started ahead: cancel_ahead, then waits for it. Does nothing when no climb was
+  // started ahead.
+  void finish_ahead();
 
   // The step the job stands on now, and the nodes one solve may spend on a step.
   size_t step() const;
@@ -113,6 +122,8 @@ class BoundLadder {
   const PatternTables* tables_of(size_t step) const;
 
  private:
+  // climb(from) with the request for the next step's tables given.
+  void climb_with(size_t from, const TableRequest& request);
   // The ladder `steps` with `first` as its first step's tables, nothing obtained.
   BoundLadder(std::vector<BoundStep> steps, const TableRequest& request,
               std::unique_ptr<const PatternTables> first);
@@ -126,6 +137,7 @@ class BoundLadder {
   std::unique_ptr<std::atomic<bool>[]> due_;                  // by step: its budget is spent
   std::atomic<size_t> current_{0};                            // the step the job stands on
   std::atomic<size_t> top_{0};                                // the last step it may reach
-  std::thread ahead_;                                         // the climb started ahead
-  std::atomic<bool> ahead_running_{false};                    // ... and under way
+  tbb::task_group ahead_;                                     // the climb started ahead
+  bool ahead_started_ = false;                                // ... once
+  std::atomic<bool> cancel_ahead_{false};                     // ... its build to stop
 };

@@ -41,7 +41,7 @@ void append_difficulty(int manhattan, int bound, std::string* text) {
 }
 
 void append_lines_in_order(std::span<const PackedBoard> boards, int depth, OutputFormat format,
-                           std::string* text, const PatternTables* tables) {
+                           std::string* text, const PatternTables* tables, NumbersFrame frame) {
   const std::string distance = std::to_string(depth);
   char board[kBoardSize];
   for (const PackedBoard key : boards) {
@@ -59,7 +59,7 @@ void append_lines_in_order(std::span<const PackedBoard> boards, int depth, Outpu
         break;
       case OutputFormat::kNumbers: {
         char numbers[kBoardNumbersMaxBytes + 1];
-        char* end = write_board_numbers(board, numbers);
+        char* end = write_board_numbers(board, numbers, frame);
         *end++ = '\n';
         text->append(numbers, end);
         break;
@@ -71,24 +71,24 @@ void append_lines_in_order(std::span<const PackedBoard> boards, int depth, Outpu
 }  // namespace
 
 void append_exact_lines(std::span<const PackedBoard> boards, int depth, OutputFormat format,
-                        std::string* text, const PatternTables* tables) {
+                        std::string* text, const PatternTables* tables, NumbersFrame frame) {
   // Long pieces are formatted in parallel, in chunks joined in order.
   constexpr size_t kChunk = 4096;
   if (boards.size() <= kChunk) {
-    append_lines_in_order(boards, depth, format, text, tables);
+    append_lines_in_order(boards, depth, format, text, tables, frame);
     return;
   }
   std::vector<std::string> chunks((boards.size() + kChunk - 1) / kChunk);
   tbb::parallel_for(size_t{0}, chunks.size(), [&](size_t k) {
     const size_t at = k * kChunk;
     append_lines_in_order(boards.subspan(at, std::min(kChunk, boards.size() - at)), depth, format,
-                          &chunks[k], tables);
+                          &chunks[k], tables, frame);
   });
   for (const std::string& chunk : chunks)
     text->append(chunk);
 }
 
-std::string optimal_line(const SolvedBoard& solved, OutputFormat format) {
+std::string optimal_line(const SolvedBoard& solved, OutputFormat format, NumbersFrame frame) {
   const std::string length = std::to_string(solved.length);
   switch (format) {
     case OutputFormat::kRecords:
@@ -105,8 +105,8 @@ std::string optimal_line(const SolvedBoard& solved, OutputFormat format) {
       return line + "}\n";
     }
     case OutputFormat::kNumbers: {
-      const std::string moves = moves_in_numbers_frame(solved.moves);
-      return board_numbers_text(solved.board.c_str()) + " " + length + " " +
+      const std::string moves = moves_in_numbers_frame(solved.moves, frame);
+      return board_numbers_text(solved.board.c_str(), frame) + " " + length + " " +
              (moves.empty() ? "-" : moves) + "\n";
     }
   }

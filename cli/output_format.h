@@ -13,8 +13,9 @@
 //            counts the nodes expanded and time the seconds of the board's own solve, as the
 //            thread that solved it measured it.
 //   numbers  the numeric form of batch/board_numbers.h: sixteen numbers 0..15, the blank 0, in
-//            the convention of published benchmark sets; vask --optimal adds LENGTH and the
-//            MOVES of that form's frame (U/D and L/R swapped by its half turn)
+//            the frame asked for (by default blank-first, that of published benchmark sets);
+//            vask --optimal adds LENGTH and the MOVES of that frame (blank-first: U/D and L/R
+//            swapped by its half turn)
 // What --exact writes as records, lines or numbers reads back into vask as a batch
 // (vask/batch_inputs.h). vask --check writes lines of its own (vask/solution_check.h).
 //
@@ -26,6 +27,7 @@
 #include <span>
 #include <string>
 
+#include "batch/board_numbers.h"
 #include "engine/packed_board.h"
 
 struct PatternTables;
@@ -40,9 +42,10 @@ bool parse_output_format(const std::string& name, OutputFormat* format);
 
 // Appends the lines of `boards` at distance `depth` in `format` (not kRecords, whose text
 // layers/record_text.h lays out) to *text. The bound of the JSON lines is that of `tables`
-// (null: Manhattan distance plus linear conflicts).
+// (null: Manhattan distance plus linear conflicts); numbers are written in `frame`.
 void append_exact_lines(std::span<const PackedBoard> boards, int depth, OutputFormat format,
-                        std::string* text, const PatternTables* tables = nullptr);
+                        std::string* text, const PatternTables* tables = nullptr,
+                        NumbersFrame frame = NumbersFrame::kBlankFirst);
 
 // The most bytes one board of layer `depth` (0..80) takes in `format` (records:
 // layers::record_length; lines "BOARD D\n"; numbers 16 numbers 0-15 with 15 spaces and a line
@@ -61,12 +64,15 @@ struct SolvedBoard {
   bool has_tag = false;
   int tag = 0;
   int length = 0;
-  std::string moves;  // the blank's moves, U D L R; empty for the goal
+  std::string moves;  // the moves, U D L R (the blank's, or as written for a convention); empty
+                      // for the goal
   uint64_t nodes = 0;
   double seconds = 0;
   int manhattan = 0;  // the board's Manhattan distance
   int bound = 0;      // the solver's lower bound on the board
 };
 
-// The line of `solved` in `format` (not kRecords), with its line feed.
-std::string optimal_line(const SolvedBoard& solved, OutputFormat format);
+// The line of `solved` in `format` (not kRecords), with its line feed; numbers and their moves
+// in `frame`.
+std::string optimal_line(const SolvedBoard& solved, OutputFormat format,
+                         NumbersFrame frame = NumbersFrame::kBlankFirst);

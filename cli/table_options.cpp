@@ -12,41 +12,44 @@ bool parse_table_choice(const std::string& text, TableOptions* options) {
   return parse_split(text, &options->split);
 }
 
-bool table_choice_from_environment(TableOptions* options, std::string* problem) {
-  if (options->forced) return true;
+void resolve_table_options(TableOptions* options) {
+  if (options->dir.empty()) options->dir = default_table_dir();
+  if (options->forced) return;
   const char* text = std::getenv("PUZZLES_TABLES");
-  if (text == nullptr || *text == '\0') return true;
+  if (text == nullptr || *text == '\0') return;
   TableOptions read = *options;
   if (!parse_table_choice(text, &read)) {
-    *problem = std::string("PUZZLES_TABLES needs 7-8, 6-6-3, 5-5-5 or none, not '") + text + "'";
-    return false;
+    options->problem =
+        std::string("PUZZLES_TABLES needs 7-8, 6-6-3, 5-5-5 or none, not '") + text + "'";
+    return;
   }
   *options = read;
-  return true;
 }
 
 Bound forced_bound(const TableOptions& options) {
   return options.use ? Bound(options.split) : std::nullopt;
 }
 
-std::string table_folder(const TableOptions& options) {
-  return options.dir.empty() ? default_table_dir() : options.dir;
-}
-
-std::unique_ptr<const PatternTables> tables_of_bound(const Bound& bound,
-                                                     const TableOptions& options,
-                                                     const char* program, int threads, bool quiet) {
-  if (!bound) return nullptr;
+TableRequest table_request(PatternSplit split, const TableOptions& options, const char* program,
+                           int threads, bool quiet, const MemoryBudget* budget,
+                           const Footprint& beside) {
   TableRequest request;
-  request.split = *bound;
+  request.split = split;
   request.dir = options.dir;
   request.threads = threads;
   request.progress = !quiet;
   request.program = program;
-  return obtain_pattern_tables(request);
+  request.budget = budget;
+  request.beside = beside;
+  return request;
 }
 
-std::unique_ptr<const PatternTables> tables_for_run(const TableOptions& options,
-                                                    const char* program, int threads, bool quiet) {
-  return tables_of_bound(forced_bound(options), options, program, threads, quiet);
+std::unique_ptr<const PatternTables> tables_of_bound(const Bound& bound,
+                                                     const TableOptions& options,
+                                                     const char* program, int threads, bool quiet,
+                                                     const MemoryBudget* budget,
+                                                     const Footprint& beside) {
+  if (!bound) return nullptr;
+  return obtain_pattern_tables(
+      table_request(*bound, options, program, threads, quiet, budget, beside));
 }

@@ -13,10 +13,8 @@
 #include <system_error>
 
 #include "batch/replace_file.h"
-#include "cli/thread_team.h"
+#include "budget/memory_probe.h"
 #include "engine/exit_status.h"
-#include "engine/memory_probe.h"
-#include "tables/pattern_source.h"
 
 namespace {
 
@@ -67,10 +65,6 @@ void on_terminate() {
   std::abort();
 }
 
-uint64_t left_of(uint64_t limit, uint64_t used) {
-  return limit > used ? limit - used : 0;
-}
-
 }  // namespace
 
 bool share_arenas_under_address_limit() {
@@ -79,34 +73,6 @@ bool share_arenas_under_address_limit() {
   const ProcessMemory now = process_memory();
   if (now.address_limit == 0 && now.data_limit == 0) return false;
   return mallopt(M_ARENA_MAX, 1) == 1;
-}
-
-int threads_within_limits(int wanted, uint64_t other_bytes) {
-  const ProcessMemory now = process_memory();
-  uint64_t room = UINT64_MAX;
-  if (now.address_limit != 0) room = std::min(room, left_of(now.address_limit, now.address_bytes));
-  if (now.data_limit != 0) room = std::min(room, left_of(now.data_limit, now.data_bytes));
-  if (room == UINT64_MAX) return wanted;
-  const uint64_t for_threads = left_of(room, other_bytes);
-  const uint64_t workers = for_threads / kThreadReservedBytes;
-  const uint64_t fit = workers + 1;
-  return fit < static_cast<uint64_t>(wanted) ? static_cast<int>(fit) : wanted;
-}
-
-int threads_beside_tables(int wanted, const TableOptions& tables) {
-  if (!tables.use) return 1;
-  TableRequest folder;
-  folder.dir = tables.dir;
-  TableFitRequest request = table_fit_request(tables.split, table_dir(folder));
-  request.threads = std::max(1, wanted);
-  request.may_lower_threads = true;
-  // A thread of a build touches next to nothing of its own; its stack is reserved whole.
-  request.per_thread =
-      TableNeed{false, uint64_t{64} << 10, kThreadReservedBytes, kThreadReservedBytes};
-  // The team that gets the tables starts TBB's scheduler after this count.
-  request.room = room_left(TableNeed{false, 0, kTeamStartBytes, kTeamStartBytes});
-  const TableFit fit = strongest_table_fit(request);
-  return fit.fits ? fit.threads : 1;
 }
 
 bool is_thread_start_failure(const std::exception& error) {

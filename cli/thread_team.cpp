@@ -1,6 +1,7 @@
 #include "cli/thread_team.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 ThreadTeam::ThreadTeam(int wanted) : wanted_(std::max(1, wanted)) {
@@ -74,4 +75,11 @@ void* ThreadTeam::helper_main(void* raw) {
   } catch (...) {
   }
   return nullptr;
+}
+
+std::string team_shortfall_line(const ThreadTeam& team) {
+  if (team.size() >= team.wanted()) return "";
+  return std::to_string(team.size()) + " of " + std::to_string(team.wanted()) +
+         (team.wanted() == 1 ? " thread" : " threads") + " could be started (" +
+         std::strerror(team.start_error()) + "); going on with " + std::to_string(team.size());
 }

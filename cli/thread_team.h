@@ -26,16 +26,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
-// The stack of a helper thread: 4 MiB, as TBB gives its own workers (cli/thread_limits.h counts
-// it with the rest of a thread in kThreadReservedBytes).
-inline constexpr uint64_t kHelperStackBytes = uint64_t{4} << 20;
-
-// What TBB's scheduler and its allocator (tbbmalloc, which TBB loads then) take of data and
-// address space when a process's first team starts its arena: measured 6.8-7.1 MB of data.
-inline constexpr uint64_t kTeamStartBytes = uint64_t{8} << 20;
+#include "budget/figures.h"
 
 class ThreadTeam {
  public:
@@ -85,3 +80,8 @@ class ThreadTeam {
   std::condition_variable gate_;
   int gate_state_ = 0;  // 0 closed, 1 open, -1 no arena: the helpers end at once
 };
+
+// The line, without the program's name, that says fewer of the team's threads started than were
+// asked for ("3 of 8 threads could be started (Resource temporarily unavailable); going on with
+// 3"); "" when all did.
+std::string team_shortfall_line(const ThreadTeam& team);

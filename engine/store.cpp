@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/memory_probe.h"
+#include "budget/figures.h"
+#include "budget/memory_probe.h"
 #include "engine/out_of_memory.h"
 
 StoreArena store_arena = {nullptr, 0, 0, nullptr, 0, 0, 0, 0, -1, -1, {}, -1};
@@ -139,8 +140,8 @@ void store_set_budget(uint64_t bytes) {
 }
 
 uint64_t store_budget_from_machine() {
-  // Leave a tenth to the rest of the process and the machine.
-  const uint64_t budget = memory_available_bytes() / 10 * 9;
+  // Leave the rest to the process and the machine (kMachineShareTenths of budget/figures.h).
+  const uint64_t budget = memory_available_bytes() / 10 * kMachineShareTenths;
   store_set_budget(budget);
   return budget;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "budget/figures.h"
+#include "budget/footprint.h"
 #include "engine/layer_counts.h"
 #include "layers/layer_search.h"
 #include "layers/record_text.h"
@@ -11,25 +13,15 @@ namespace layers {
 
 namespace {
 
-constexpr uint64_t kMiB = uint64_t{1} << 20;
-constexpr uint64_t kMaxU64 = ~uint64_t{0};
 constexpr uint64_t kSliceRecords = uint64_t{1} << 20;
-
-uint64_t sat_add(uint64_t a, uint64_t b) {
-  return a > kMaxU64 - b ? kMaxU64 : a + b;
-}
-uint64_t sat_mul(uint64_t a, uint64_t b) {
-  return b != 0 && a > kMaxU64 / b ? kMaxU64 : a * b;
-}
 
 }  // namespace
 
 double search_seconds(int depth) {
-  constexpr double kSecondsPerBoard = 130e-9;
   double boards = 0;
   for (int d = 0; d <= depth; ++d)
     boards += static_cast<double>(boards_at_distance(d));
-  return boards * kSecondsPerBoard;
+  return boards * kLayerModelSecondsPerBoard;
 }
 
 uint64_t text_slice_bytes(int depth) {
@@ -50,7 +42,8 @@ uint64_t stored_layer_bytes(int d, int group_bits) {
   const double ratio = n == 0 ? 1 : std::max(1.0, kCodes / static_cast<double>(n));
   const double bits = std::floor(std::log2(ratio)) + 1 + 3 + 4;
   const uint64_t buckets = uint64_t{16} << group_bits;
-  return sat_add(static_cast<uint64_t>(static_cast<double>(n) * bits / 8), buckets * kBucketBytes);
+  return saturating_add(static_cast<uint64_t>(static_cast<double>(n) * bits / 8),
+                        buckets * kBucketBytes);
 }
 
 // The keys of one pass of gathering into layer d (from layer d - 1) of a search to `depth`, 8
@@ -61,7 +54,7 @@ uint64_t stored_layer_bytes(int d, int group_bits) {
 uint64_t gather_bytes(int depth, int d) {
   const uint64_t sources = boards_at_distance(d - 1) / 2;
   const uint64_t capacity = gather_capacity_for(depth);
-  return sat_mul(std::min(sources, sat_add(capacity, capacity / 8)), 8);
+  return saturating_mul(std::min(sources, saturating_add(capacity, capacity / 8)), 8);
 }
 
 }  // namespace
@@ -71,15 +64,16 @@ uint64_t gather_bytes(int depth, int d) {
 // twice the largest group of the last layer.
 uint64_t search_scratch_bytes(int depth, int threads) {
   const uint64_t group = boards_at_distance(depth) / 8 >> group_bits_for(depth);
-  return sat_mul(static_cast<uint64_t>(threads), sat_mul(group, 2 * 8 * (3 + 4)));
+  return saturating_mul(static_cast<uint64_t>(threads), saturating_mul(group, 2 * 8 * (3 + 4)));
 }
 
 uint64_t search_text_bytes(int depth, uint64_t sample) {
   // The text buffer grows to the largest piece written: a group of the layer (at most about
   // twice the mean), or slices of the sample.
-  const uint64_t piece = sat_mul(2, boards_at_distance(depth) / 8 >> group_bits_for(depth));
-  return sample > 0 ? text_slice_bytes(depth)
-                    : std::min(text_slice_bytes(depth), sat_mul(piece, record_length(depth)));
+  const uint64_t piece = saturating_mul(2, boards_at_distance(depth) / 8 >> group_bits_for(depth));
+  return sample > 0
+             ? text_slice_bytes(depth)
+             : std::min(text_slice_bytes(depth), saturating_mul(piece, record_length(depth)));
 }
 
 ExactCost exact_cost(int depth, uint64_t sample, int threads) {
@@ -88,32 +82,31 @@ ExactCost exact_cost(int depth, uint64_t sample, int threads) {
   const int bits = group_bits_for(depth);
   uint64_t search = 0;
   if (depth >= 1)
-    search =
-        sat_add(depth >= 2 ? stored_layer_bytes(depth - 1, bits) : 0, gather_bytes(depth, depth));
+    search = saturating_add(depth >= 2 ? stored_layer_bytes(depth - 1, bits) : 0,
+                            gather_bytes(depth, depth));
   for (int d = 1; d < depth; ++d) {
     const uint64_t held =
-        sat_add(sat_add(stored_layer_bytes(d - 1, bits), stored_layer_bytes(d, bits)),
-                gather_bytes(depth, d));
+        saturating_add(saturating_add(stored_layer_bytes(d - 1, bits), stored_layer_bytes(d, bits)),
+                       gather_bytes(depth, d));
     search = std::max(search, held);
   }
-  // Code, libraries and TBB, measured at 5 MB for a search to depth 1. A thread reserves its
-  // stack (4 MiB for TBB's workers) and blocks of its allocator arena: little of it is resident,
-  // but a data limit counts all of it, and a worker that cannot start ends the process. Hence
-  // below depth 26 the figure is 2-7 times the resident peak, and safe under a data limit.
-  constexpr uint64_t kSearchBaseBytes = 6 * kMiB;
-  constexpr uint64_t kSearchThreadBytes = 6 * kMiB;
+  // Code, libraries and TBB, and each thread's stack and allocator blocks (kLayerModelBaseBytes
+  // and kLayerModelThreadBytes of budget/figures.h): little of a thread's is resident, but a data
+  // limit counts all of it. Hence below depth 26 the figure is 2-7 times the resident peak.
   // 1/8 more for the blocks the allocator's arenas keep between the layers.
-  uint64_t memory = sat_add(sat_add(search, search / 8), search_scratch_bytes(depth, threads));
-  memory = sat_add(memory, sat_add(kSearchBaseBytes,
-                                   sat_mul(static_cast<uint64_t>(threads), kSearchThreadBytes)));
+  uint64_t memory =
+      saturating_add(saturating_add(search, search / 8), search_scratch_bytes(depth, threads));
+  memory = saturating_add(
+      memory, saturating_add(kLayerModelBaseBytes, saturating_mul(static_cast<uint64_t>(threads),
+                                                                  kLayerModelThreadBytes)));
   uint64_t written = boards_at_distance(depth);
   if (sample > 0) {
     // The kept pairs and, at worst, one piece of candidates beside them.
-    memory = sat_add(memory, sat_mul(sample, 32));
+    memory = saturating_add(memory, saturating_mul(sample, 32));
     written = std::min(written, sample);
   }
-  memory = sat_add(memory, search_text_bytes(depth, sample));
-  return ExactCost{memory, sat_mul(written, record_length(depth))};
+  memory = saturating_add(memory, search_text_bytes(depth, sample));
+  return ExactCost{memory, saturating_mul(written, record_length(depth))};
 }
 
 }  // namespace layers

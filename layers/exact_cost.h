@@ -26,8 +26,8 @@ uint64_t search_scratch_bytes(int depth, int threads);
 uint64_t search_text_bytes(int depth, uint64_t sample);
 
 // Estimated seconds of the breadth-first search to layer `depth` (0..80) on one thread of the
-// machine it was measured on (AMD EPYC, 130 ns a board of layers 0..depth, measured to layer
-// 24). A model for choosing between methods, not a promise; saturates at infinity.
+// machine it was measured on (kLayerModelSecondsPerBoard of budget/figures.h a board of layers
+// 0..depth). A model for choosing between methods, not a promise; saturates at infinity.
 double search_seconds(int depth);
 
 // Bytes of text formatted at once, at most, before it is written.

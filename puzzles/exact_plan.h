@@ -1,8 +1,9 @@
 // The plan of an exact-layer run (puzzles/exact_run.h), made before anything is touched: how a
-// sample is drawn, on how many threads, the memory it needs (in use, and as the address-space
-// and data limits count it), the time it should take, the bytes it writes, and whether it is
-// refused and why. Every figure of the run's up-front checks and of its announcement comes from
-// here.
+// sample is drawn, on how many threads, on which bound, the memory it needs, the time it should
+// take, the bytes it writes, and whether it is refused and why. Every figure of the run's up-front
+// checks and of its announcement comes from here. The plan is a function of the options, the
+// run's memory budget (budget/memory_budget.h), the cores and the splits the table folder keeps:
+// what reads the machine and what prints stand outside it (puzzles/exact_run.cpp).
 //
 // How a sample is drawn: by --method, or by default by the depth and the count alone (never by
 // the machine or the threads), so that a seed gives the same file everywhere: the method whose
@@ -10,34 +11,33 @@
 // (2 GB at 30, 9 GB at 33) many machines lack. Near the goal the search wins, far from it
 // rejection does; at depth 27 they cross at about a thousand boards.
 //
-// Memory: what the process holds when it plans (code, libraries; read from /proc/self/status),
-// plus what the libraries take once the work starts (TBB's scheduler and its allocator), plus
-// the work's own share, plus each thread past the first. The share of the breadth-first search
-// is the layer model of layers/exact_cost.h less its fixed part, scaled to what runs were
-// measured to take; that of a sample by rejection is its kept boards, the set that keeps them
-// distinct and its rounds of candidates (sampler/sampler.h), with the pattern tables it loads
-// or builds. Each is counted twice: resident, as the machine's available memory is checked, and
-// reserved, as the data and address-space limits count it (a thread's whole stack among it,
-// cli/thread_limits.h). The threads counted are those that start: at most one per core
-// (cli/thread_team.h). The resident figure is meant to lie between the measured peak and 1.3
-// times it; the reserved figures above what a run needs under such a limit, so that a run given
-// exactly its figure completes (docs/limits.md says how the margin is kept).
+// Memory, beyond what the process held when the budget was made: what the libraries take once the
+// work starts (TBB's scheduler and its allocator), the work's own share, each thread past the
+// first, and the pattern tables a sample by rejection loads or builds. The share of the
+// breadth-first search is the layer model of layers/exact_cost.h less its fixed part, scaled to
+// what runs were measured to take; that of a sample by rejection is its kept boards, the set that
+// keeps them distinct, its rounds of candidates (sampler/sampler.h) and its threads' searches.
+// Each is counted as a footprint (budget/footprint.h): resident, and reserved as the data and
+// address-space limits count it (a thread's whole stack among it). The figures are those of
+// budget/figures.h, with their measurements. The threads counted are those that start: at most
+// one per core (cli/thread_team.h). The resident figure is meant to lie between the measured
+// peak and 1.3 times it; the reserved figures above what a run needs under such a limit, so that
+// a run given exactly its figure completes (docs/limits.md says how the margin is kept).
 //
-// Pattern tables: a sample by rejection stands on the bound --tables (or $PUZZLES_TABLES) forces,
-// else on the one it repays (bounds/bound_choice.h): the least time, getting the tables (a load
-// when kept, else a build) and the sample's own time (sampler/sampler.h) together. It then takes
-// the strongest split from that bound down (7-8, 6-6-3, none) that fits the limits with the most
-// threads (tables/table_fit.h); it is refused only when nothing fits, with the figures of the
-// tables and threads asked for. Their memory (kept: the tables; to build: the build's peak) is
-// part of the need, their getting part of the time. $PUZZLES_TABLES is read only here, for a
-// sample by rejection; a value that names no bound is refused with status 2.
+// Pattern tables: a sample by rejection stands on the bound the one table decision gives
+// (bounds/table_decision.h): the bound --tables (or $PUZZLES_TABLES) forces, else the one it
+// repays, lowered to the strongest that fits the budget, with the most threads. Their memory
+// (kept: the tables; to build: the build's peak) is part of the need, their getting part of the
+// time. A $PUZZLES_TABLES that names no bound refuses such a sample with status 2.
 //
 // Threads: -j N is taken as asked up to one a core, and refused when its reservations do not fit
 // the limits (saying which -j would, with which tables); without -j, every core, lowered to as
 // many as the limits leave room for.
 //
-// Nothing here fails, unless marked: plan_exact_run reads the machine and never throws but
-// std::bad_alloc.
+// A refused run quotes the least figure it would fit in: that of its weakest choice (one thread
+// without -j, the plain bound for a sample), with the figure of the tables it wanted beside it.
+//
+// Nothing here fails: the plan throws nothing but std::bad_alloc.
 #pragma once
 
 #include <cstdint>
@@ -45,58 +45,81 @@
 #include <string>
 #include <vector>
 
-#include "bounds/bound_choice.h"
+#include "budget/footprint.h"
+#include "budget/memory_budget.h"
 #include "puzzles/puzzles_options.h"
 #include "tables/table_fit.h"
 
 // The deepest layer that --method auto samples from the breadth-first search.
 inline constexpr int kDeepestLayerSample = 30;
 
-// Memory one worker thread was measured to touch (resident), besides its share of the search's
-// scratch: a thread of the search 100-140 KB of its own (its stack, TBB's and the allocator's
-// data for it; at depths 12-16 on 15 threads), and it keeps freed pieces of buckets in its
-// malloc arena (counted as 1/256 of the search's share, up to kLayerThreadBytes); the sampler's
-// threads allocate nothing of their own (60-70 KB a thread at depth 40 on 15 threads) but the
-// searches of their tests of candidates (counted apart, sampler/sampler.h).
-inline constexpr uint64_t kLayerThreadOwnBytes = uint64_t{160} << 10;
-inline constexpr uint64_t kLayerThreadBytes = uint64_t{256} << 10;
-inline constexpr uint64_t kSampleThreadBytes = uint64_t{96} << 10;
-
-// The most bytes of record text an exact run formats before writing them: 2 MiB, or one
-// record when a record is longer.
+// The most bytes of record text an exact run formats before writing them: kTextBufferBytes, or
+// one record when a record is longer.
 uint64_t text_buffer_bytes(int depth);
 
 // True when a sample of `count` boards at `depth` is drawn by rejection, false when it is taken
 // from the breadth-first layer, under `method`.
 bool sample_by_rejection(int depth, uint64_t count, SampleMethod method);
 
-struct ExactPlan {
-  int depth = 0;
-  uint64_t layer_boards = 0;         // boards at distance `depth`
-  uint64_t count = 0;                // boards written
-  bool sample = false;               // a sample, not the whole layer
-  bool by_rejection = false;         // a sample drawn by rejection
-  Bound tables_wanted;               // ... the bound forced or repaid (bounds/bound_choice.h)
-  Bound tables;                      // ... the one it stands on: tables_wanted, or what fits
-  bool with_tables = false;          // ... tables is pattern tables (tables/pattern_source.h)
-  bool tables_built = false;         // ... built for the run, not loaded
-  TableRoom table_room;              // what the limits left for the tables and the threads
-  int threads = 1;                   // threads the run uses (the calling one included)
-  bool threads_lowered = false;      // fewer than every core, for the limits' sake
-  uint64_t memory_bytes = 0;         // peak memory in use (resident)
-  uint64_t address_bytes = 0;        // peak address space, as RLIMIT_AS counts it
-  uint64_t data_bytes = 0;           // peak private writable memory, as RLIMIT_DATA counts it
-  uint64_t output_bytes = 0;         // bytes of the records written
-  double seconds = 0;                // expected wall time on this kind of machine
-  int refusal_status = 0;            // 0: the run may go; else its exit status (2 or 6)
-  std::vector<std::string> refusal;  // why not, one sentence a line, without "puzzles: "
+// True when the run of `options` is a sample by rejection, the only kind of run that stands on
+// pattern tables (and so the only one whose plan needs the splits the folder keeps).
+bool run_uses_tables(const PuzzlesOptions& options);
+
+// Why a plan refuses its run.
+enum class PlanRefusal {
+  kNone,
+  kSampleTooLarge,  // --sample asks for more boards than the layer holds (status 2)
+  kTablesVariable,  // $PUZZLES_TABLES names no bound (status 2)
+  kSample,          // the sampler refuses it: impossible, or longer than --max-hours (status 6)
+  kMemory,          // its need does not fit the budget (status 6)
 };
 
-// The plan of the run of `options` (checked by parse_puzzles_options), from the machine's
-// available memory and the process's limits and use now. Under an address-space limit it makes
-// the threads share one malloc arena first (cli/thread_limits.h), so call it before any worker
-// thread starts.
-ExactPlan plan_exact_run(const PuzzlesOptions& options);
+struct ExactPlan {
+  int depth = 0;
+  uint64_t layer_boards = 0;  // boards at distance `depth`
+  uint64_t count = 0;         // boards written
+  bool sample = false;        // a sample, not the whole layer
+  bool by_rejection = false;  // a sample drawn by rejection
+  Bound tables_wanted;        // ... the bound forced or repaid
+  Bound tables;               // ... the one it stands on: tables_wanted, or what fits
+  std::optional<Shortfall> tables_shortfall;  // ... why tables_wanted's do not fit, when not
+  bool tables_kept = false;                   // ... tables_wanted's are kept (a load, not a build)
+  bool with_tables = false;      // ... tables is pattern tables (tables/pattern_source.h)
+  bool tables_built = false;     // ... built for the run, not loaded
+  int threads = 1;               // threads the run uses (the calling one included)
+  int started = 1;               // threads that would start as asked: at most one a core
+  bool threads_lowered = false;  // fewer than `started`, for the limits' sake
+  Footprint beside;              // the run's need besides the tables, beyond what the process held
+  Footprint need;                // the whole need beyond what the process held: beside and tables
+  uint64_t memory_bytes = 0;     // peak memory in use (resident) of the process
+  uint64_t address_bytes = 0;    // peak address space, as RLIMIT_AS counts it
+  uint64_t data_bytes = 0;       // peak private writable memory, as RLIMIT_DATA counts it
+  uint64_t output_bytes = 0;     // bytes of the records written
+  double seconds = 0;            // expected wall time on this kind of machine
+  double build_seconds = 0;      // ... of which the tables' build
+  double max_hours = 0;          // --max-hours: longer samples are refused (0: no limit)
+
+  // The refusal, when the run may not go: its kind, its exit status (2 or 6) and its figures.
+  PlanRefusal refusal = PlanRefusal::kNone;
+  int refusal_status = 0;
+  std::string problem;                 // kTablesVariable: the line; kSample: the sampler's reason
+  std::optional<Shortfall> shortfall;  // kMemory: the least choice's, against its limit
+  std::optional<Shortfall> wanted_shortfall;  // kMemory: that of the tables wanted, when larger
+  int threads_that_fit = 0;              // kMemory with -j: fewer threads that would fit (0: none)
+  Bound tables_that_fit;                 // ... with these tables
+  std::optional<uint64_t> layer_memory;  // kSample: the layer method's memory, when it would fit
+  double rejection_seconds = 0;          // kMemory, a sample from the layer: rejection's estimate
+  bool rejection_within_limit = false;   // ... within --max-hours
+};
+
+// The plan of the run of `options` (checked by parse_puzzles_options) under `budget` on a
+// machine of `cores` cores, the table folder keeping the splits `kept` (read only for a run that
+// uses tables: run_uses_tables).
+ExactPlan plan_exact_run(const PuzzlesOptions& options, const MemoryBudget& budget, int cores,
+                         const KeptSplits& kept);
+
+// The lines of the plan's refusal, one sentence each, without "puzzles: "; none when it has none.
+std::vector<std::string> refusal_lines(const ExactPlan& plan);
 
 // Why the output cannot take the run's records when its file system has `room` free bytes
 // (std::nullopt when it can); `name` names the output.
@@ -106,6 +129,3 @@ std::optional<std::string> room_refusal(const ExactPlan& plan, uint64_t room,
 // The plan's announcement for a terminal, without "puzzles: ": what is written, its bytes, the
 // memory and the expected time.
 std::string plan_line(const ExactPlan& plan);
-
-// A byte count for people: "12.3 MB (12345678 bytes)".
-std::string human_bytes(uint64_t bytes);

@@ -1,6 +1,8 @@
 #include "puzzles/exact_run.h"
 
 #include <malloc.h>
+#include <sys/stat.h>
+#include <tbb/info.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,17 +19,19 @@
 #include <vector>
 
 #include "batch/replace_file.h"
+#include "budget/memory_budget.h"
+#include "budget/memory_probe.h"
 #include "cli/output_format.h"
 #include "cli/table_options.h"
 #include "cli/thread_limits.h"
 #include "cli/thread_team.h"
 #include "engine/exit_status.h"
 #include "engine/layer_counts.h"
-#include "engine/memory_probe.h"
 #include "layers/exact_cost.h"
 #include "layers/layer_sampler.h"
 #include "layers/layer_search.h"
 #include "layers/record_text.h"
+#include "progress/status_line.h"
 #include "puzzles/exact_plan.h"
 #include "sampler/sampler.h"
 #include "tables/pattern_source.h"
@@ -43,11 +47,12 @@ struct OutputError {
 // The records go through a text buffer to standard output or to a file replaced whole.
 class Output {
  public:
-  Output(const std::string& path, int depth, OutputFormat format)
+  Output(const std::string& path, int depth, OutputFormat format, NumbersFrame frame)
       : to_stdout_(path == "-"),
         depth_(depth),
         length_(layers::record_length(depth)),
-        format_(format) {
+        format_(format),
+        frame_(frame) {
     file_.fd = -1;
     file_.borrowed = false;
     file_.unnamed = false;
@@ -58,9 +63,11 @@ class Output {
   // Opens the output: "-" is standard output; a path is replaced whole, or written through the
   // descriptor it names (batch/replace_file.h), a FIFO's reader waited for with `wait_notice`.
   int open(const std::string& path, const char* wait_notice) {
-    return to_stdout_ ? 0
-                      : replace_file_open(&file_, path.c_str(),
-                                          ReplaceOpenOptions{true, true, wait_notice});
+    const int error = to_stdout_ ? 0
+                                 : replace_file_open(&file_, path.c_str(),
+                                                     ReplaceOpenOptions{true, true, wait_notice});
+    on_terminal_ = error == 0 && isatty(to_stdout_ ? STDOUT_FILENO : file_.fd) == 1;
+    return error;
   }
 
   // True when the records go straight to their destination (standard output, a descriptor, a
@@ -82,7 +89,7 @@ class Output {
       for (size_t at = 0; at < boards.size(); at += kLinesSlice) {
         lines_.clear();
         append_exact_lines(boards.subspan(at, std::min(kLinesSlice, boards.size() - at)), depth_,
-                           format_, &lines_, tables_);
+                           format_, &lines_, tables_, frame_);
         put(lines_.data(), lines_.size());
       }
       return;
@@ -112,17 +119,21 @@ class Output {
   }
 
  private:
+  // Records bound for the terminal are written with the status line out of their way.
   void put(const char* data, size_t size) {
+    const StatusLineHold hold(on_terminal_);
     const int error = to_stdout_ ? write_fully(STDOUT_FILENO, data, size)
                                  : replace_file_write(&file_, data, size);
     if (error != 0) throw OutputError{error};
   }
 
   bool to_stdout_;
+  bool on_terminal_ = false;  // the records go to a terminal
   bool committed_ = false;
   int depth_;
   size_t length_;
   OutputFormat format_;
+  NumbersFrame frame_;
   const PatternTables* tables_ = nullptr;
   static constexpr size_t kLinesSlice = 1 << 16;  // boards formatted at a time in other formats
   std::string lines_;
@@ -145,16 +156,16 @@ void stream_layer(int depth, uint64_t sample, uint64_t seed, bool progress,
   const bool within = progress && layer >= (uint64_t{1} << 20);
   uint64_t streamed = 0;
   uint64_t next_line = layer / kStreamedSteps;
-  bool open_line = false;
   const auto count = [&](size_t boards) {
     streamed += boards;
     if (!within || streamed < next_line || streamed >= layer) return;
     while (next_line <= streamed)
       next_line += layer / kStreamedSteps;
-    std::fprintf(stderr, "\rlayer %2d: %14llu boards  %8.2f s  %5.1f%% done", depth,
-                 static_cast<unsigned long long>(streamed), seconds(),
-                 100.0 * static_cast<double>(streamed) / static_cast<double>(layer));
-    open_line = true;
+    char line[96];
+    std::snprintf(line, sizeof line, "layer %2d: %14llu boards  %8.2f s  %5.1f%% done", depth,
+                  static_cast<unsigned long long>(streamed), seconds(),
+                  100.0 * static_cast<double>(streamed) / static_cast<double>(layer));
+    status_line_draw(line);
   };
   layers::LayerSampler sampler(seed, sample);
   layers::LayerSearchHooks hooks;
@@ -170,9 +181,11 @@ void stream_layer(int depth, uint64_t sample, uint64_t seed, bool progress,
     };
   if (progress) {
     hooks.layer_done = [&](const layers::LayerDone& done) {
-      std::fprintf(stderr, "%slayer %2d: %14llu boards  %8.2f s  %8.1f MB in use\n",
-                   open_line ? "\r" : "", done.depth, static_cast<unsigned long long>(done.boards),
-                   seconds(), static_cast<double>(process_memory().resident_bytes) / 1e6);
+      char line[96];
+      std::snprintf(line, sizeof line, "layer %2d: %14llu boards  %8.2f s  %8.1f MB in use",
+                    done.depth, static_cast<unsigned long long>(done.boards), seconds(),
+                    static_cast<double>(process_memory().resident_bytes) / 1e6);
+      status_line_end(line);
     };
   }
   layers::search_layer(depth, hooks);
@@ -244,9 +257,15 @@ bool draw_sample(SampleOptions request, Output* output, uint64_t* found) {
 
 int run_exact(const PuzzlesOptions& options) {
   const int depth = options.exact;
-  const ExactPlan plan = plan_exact_run(options);
+  // The plan stands on the machine as it is before any worker thread starts: under an
+  // address-space limit the threads share one malloc arena first (cli/thread_limits.h).
+  share_arenas_under_address_limit();
+  const MemoryBudget budget = MemoryBudget::of_this_process();
+  const KeptSplits kept = run_uses_tables(options) ? kept_splits(options.tables.dir)
+                                                   : KeptSplits{true, false, false, false};
+  const ExactPlan plan = plan_exact_run(options, budget, tbb::info::default_concurrency(), kept);
   if (plan.refusal_status != 0) {
-    for (const std::string& line : plan.refusal)
+    for (const std::string& line : refusal_lines(plan))
       std::fprintf(stderr, "puzzles: %s\n", line.c_str());
     return plan.refusal_status;
   }
@@ -263,7 +282,11 @@ int run_exact(const PuzzlesOptions& options) {
   // to the system when they are freed, instead of leaving it in the heap.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
 
-  Output output(options.output, depth, options.format);
+  Output output(options.output, depth, options.format, options.numbers);
+  // Whether an interrupted run leaves a file as it was, or no file at all (a link to nothing
+  // names no file either).
+  struct stat before;
+  const bool existed = options.output != "-" && stat(options.output.c_str(), &before) == 0;
   const std::string wait_notice = "puzzles: waiting for a reader of " + options.output + "\n";
   if (const int error = output.open(options.output, progress ? wait_notice.c_str() : nullptr);
       error != 0) {
@@ -282,8 +305,10 @@ int run_exact(const PuzzlesOptions& options) {
   if (progress) std::fprintf(stderr, "puzzles: %s\n", plan_line(plan).c_str());
   // Tables weaker than the bound chosen, or none, where those do not fit the limits.
   if (plan.tables_wanted != plan.tables)
-    std::fprintf(stderr, "puzzles: %s\n",
-                 step_down_line(*plan.tables_wanted, plan.tables, plan.table_room).c_str());
+    std::fprintf(
+        stderr, "puzzles: %s\n",
+        step_down_line(*plan.tables_wanted, plan.tables_kept, plan.tables, plan.tables_shortfall)
+            .c_str());
   // What a failure leaves: a file is kept as it was; what is written in place may hold some
   // records.
   const std::string left = output.in_place()
@@ -301,12 +326,14 @@ int run_exact(const PuzzlesOptions& options) {
     // depend on them).
     ThreadTeam team(plan.threads);
     if (team.size() < plan.threads && !options.quiet)
-      std::fprintf(stderr, "puzzles: %d of %d threads could be started (%s); going on with %d\n",
-                   team.size(), plan.threads, std::strerror(team.start_error()), team.size());
+      std::fprintf(stderr, "puzzles: %s\n", team_shortfall_line(team).c_str());
     team.run([&] {
       if (plan.by_rejection) {
+        // The tables the plan chose, counted in the same budget beside the rest of the run, so
+        // that they are stepped down from only when an allocation fails after all.
         const std::unique_ptr<const PatternTables> tables =
-            tables_of_bound(plan.tables, options.tables, "puzzles", team.size(), options.quiet);
+            tables_of_bound(plan.tables, options.tables, "puzzles", team.size(), options.quiet,
+                            &budget, plan.beside);
         SampleOptions request{depth, options.sample, seed, team.size(), progress};
         request.tables = tables.get();
         output.use_bound_of(tables.get());
@@ -321,8 +348,8 @@ int run_exact(const PuzzlesOptions& options) {
             std::fprintf(stderr, "written to %s as they came\n",
                          output_name(options.output).c_str());
           else
-            std::fprintf(stderr, "%s kept as it was (-o - writes each board as it is found)\n",
-                         options.output.c_str());
+            std::fprintf(stderr, "%s %s (-o - writes each board as it is found)\n",
+                         options.output.c_str(), existed ? "kept as it was" : "not written");
           end_by_interrupt();
         }
       } else {

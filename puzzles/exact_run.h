@@ -16,8 +16,8 @@
 // A sample by rejection written in place like that (standard output, a pipe, a FIFO, a device)
 // gets each board as soon as it and every board before it are known, in the same bytes; a file
 // gets them all at the end. Ctrl-C during such a sample says on one line how many of the N
-// boards were found and where they went (a file is kept as it was), then ends the process as
-// SIGINT does.
+// boards were found and where they went (a file is kept as it was, or not written when there
+// was none), then ends the process as SIGINT does.
 //
 // Nothing here fails: every failure of a run is reported and becomes its exit status.
 #pragma once

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "cli/process_start.h"
 #include "console/terminal.h"
 #include "engine/store.h"
 #include "puzzles/exact_run.h"
@@ -11,6 +12,7 @@
 #include "puzzles/puzzles_options.h"
 
 int main(int argc, char** argv) {
+  if (const int status = start_process("puzzles"); status != 0) return status;
   // A write past a file-size limit then fails with EFBIG, and the filing reports it, instead of
   // SIGXFSZ ending the run with the file cut short.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -9,6 +9,8 @@
 #include <iostream>
 #include <vector>
 
+#include "cli/option_values.h"
+#include "cli/stdout_error.h"
 #include "cli/usage_error.h"
 #include "cli/version.h"
 #include "engine/exit_status.h"
@@ -16,32 +18,13 @@
 
 namespace {
 
-// A decimal number of digits only, within [low, high].
-bool parse_number(const std::string& text, uint64_t low, uint64_t high, uint64_t* value) {
-  if (text.empty() || text.size() > 20) return false;
-  uint64_t v = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    const uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (v > (~uint64_t{0} - digit) / 10) return false;
-    v = v * 10 + digit;
-  }
-  if (v < low || v > high) return false;
-  *value = v;
-  return true;
-}
-
-// Hands back `status` once what --help or --version printed has reached standard output; when
-// it could not be written, says so on standard error and returns kExitFileError instead.
-int finish_standard_output(int status) {
-  std::cout.flush();
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::cout.fail()) {
-    const int error = errno;
-    std::fprintf(stderr, "puzzles: cannot write standard output: %s\n",
-                 error != 0 ? std::strerror(error) : "a write failed");
-    return kExitFileError;
-  }
-  return status;
+// --numbers, the frame of --format numbers: why it cannot be used, or "" (*options set).
+std::string numbers_option(const CLI::App& app, const std::string& name, PuzzlesOptions* options) {
+  if (app.count("--numbers") == 0) return "";
+  if (!parse_numbers_frame(name, &options->numbers))
+    return std::string("--numbers needs ") + kNumbersFrameNames + ", not '" + name + "'";
+  if (options->format != OutputFormat::kNumbers) return "--numbers needs --format numbers";
+  return "";
 }
 
 int refuse(const CLI::App&, const std::string& reason) {
@@ -49,11 +32,17 @@ int refuse(const CLI::App&, const std::string& reason) {
 }
 
 const std::vector<std::string> kKnownOptions = {
-    "--help",   "--version",   "--depth", "--exact",  "--output", "--threads",
-    "--quiet",  "--sample",    "--seed",  "--method", "--format", "--max-hours",
-    "--tables", "--table-dir", "-h",      "-o",       "-j",       "-q"};
+    "--help",    "--version", "--depth",  "--exact",  "--output",    "--threads", "--quiet",
+    "--sample",  "--seed",    "--method", "--format", "--max-hours", "--tables",  "--table-dir",
+    "--numbers", "-h",        "-o",       "-j",       "-q"};
 
 }  // namespace
+
+std::string sample_too_large_line(const std::string& count, int depth) {
+  const uint64_t layer = boards_at_distance(depth);
+  return "--sample " + count + " is more than the " + std::to_string(layer) +
+         (layer == 1 ? " board" : " boards") + " of layer " + std::to_string(depth);
+}
 
 int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
   try {
@@ -71,7 +60,7 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
         "6 --exact would not fit in memory or on disk, or a sample would take longer than\n"
         "--max-hours.");
     std::string depth, exact, output, threads, sample, seed, method, format, hours, tables,
-        table_dir;
+        table_dir, numbers;
     app.add_option("--depth", depth,
                    "the interactive run's pass at depth N, without the screen (0-80)")
         ->type_name("N");
@@ -93,6 +82,10 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
                    "how --exact writes: records (default), lines (BOARD D),\n"
                    "json (JSON Lines) or numbers (16 numbers, blank 0)")
         ->type_name("F");
+    app.add_option("--numbers", numbers,
+                   "the frame of --format numbers: blank-first (default, goal\n"
+                   "0 1 ... 15, as published sets) or blank-last (goal 1 2 ... 15 0)")
+        ->type_name("N");
     app.add_option("--max-hours", hours,
                    "refuse samples estimated to take longer (default 1; 0: no limit)")
         ->type_name("H");
@@ -110,10 +103,10 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
       app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
       errno = 0;
-      return finish_standard_output(app.exit(e));
+      return finish_standard_output("puzzles", app.exit(e));
     } catch (const CLI::CallForVersion& e) {
       errno = 0;
-      return finish_standard_output(app.exit(e));
+      return finish_standard_output("puzzles", app.exit(e));
     } catch (const CLI::ParseError& e) {
       return refuse(app, parse_error_reason(e));
     }
@@ -122,39 +115,49 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
     uint64_t value = 0;
     if (app.count("--depth") > 0) {
       if (app.count("--exact") > 0) return refuse(app, "--depth and --exact exclude each other");
-      if (!parse_number(depth, 0, kMaxDistance, &value))
+      if (read_decimal(depth, 0, kMaxDistance, &value) != DecimalRead::kValue)
         return refuse(app, "--depth needs a depth 0-80, not '" + depth + "'");
       options->depth = static_cast<int>(value);
-      for (const char* option : {"--output", "--threads", "--sample", "--seed", "--method",
-                                 "--format", "--max-hours", "--tables", "--table-dir"}) {
+      for (const char* option :
+           {"--output", "--threads", "--sample", "--seed", "--method", "--format", "--numbers",
+            "--max-hours", "--tables", "--table-dir"}) {
         if (app.count(option) > 0) return refuse(app, std::string(option) + " needs --exact");
       }
       return -1;
     }
     if (app.count("--exact") == 0) return refuse(app, "--exact D or --depth N is required");
-    if (!parse_number(exact, 0, kMaxDistance, &value))
+    if (read_decimal(exact, 0, kMaxDistance, &value) != DecimalRead::kValue)
       return refuse(app, "--exact needs a distance 0-80, not '" + exact + "'");
     options->exact = static_cast<int>(value);
-    if (app.count("--format") > 0 && !parse_output_format(format, &options->format))
-      return refuse(app,
-                    std::string("--format needs ") + kOutputFormatNames + ", not '" + format + "'");
+    if (app.count("--format") > 0) {
+      if (const std::string why = read_format(format, &options->format); !why.empty())
+        return refuse(app, why);
+    }
+    if (const std::string why = numbers_option(app, numbers, options); !why.empty())
+      return refuse(app, why);
     if (app.count("--output") > 0) {
       if (output.empty()) return refuse(app, "--output needs a file name");
       options->output = output;
     }
     if (app.count("--threads") > 0) {
-      if (!parse_number(threads, 1, 1024, &value))
-        return refuse(app, "--threads needs a count 1-1024, not '" + threads + "'");
-      options->threads = static_cast<int>(value);
+      if (const std::string why = read_threads(threads, &options->threads); !why.empty())
+        return refuse(app, why);
     }
     if (app.count("--sample") > 0) {
-      if (!parse_number(sample, 1, ~uint64_t{0}, &value))
+      const DecimalRead read = read_decimal(sample, 1, ~uint64_t{0}, &value);
+      // A count past what 64 bits hold is more than any layer holds, and refused as such.
+      if (read == DecimalRead::kAbove) {
+        std::fprintf(stderr, "puzzles: %s\n",
+                     sample_too_large_line(sample, options->exact).c_str());
+        return kExitUsage;
+      }
+      if (read != DecimalRead::kValue)
         return refuse(app, "--sample needs a count of at least 1, not '" + sample + "'");
       options->sample = value;
     }
     if (app.count("--seed") > 0) {
       if (options->sample == 0) return refuse(app, "--seed needs --sample");
-      if (!parse_number(seed, 0, ~uint64_t{0}, &value))
+      if (read_decimal(seed, 0, ~uint64_t{0}, &value) != DecimalRead::kValue)
         return refuse(app, "--seed needs a number 0-18446744073709551615, not '" + seed + "'");
       options->seed_given = true;
       options->seed = value;
@@ -179,12 +182,15 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
                       "--max-hours needs a number of hours, 0 for no limit, not '" + hours + "'");
       options->max_hours = h;
     }
-    if (app.count("--tables") > 0 && !parse_table_choice(tables, &options->tables))
-      return refuse(app, "--tables needs 7-8, 6-6-3, 5-5-5 or none, not '" + tables + "'");
-    if (app.count("--table-dir") > 0) {
-      if (table_dir.empty()) return refuse(app, "--table-dir needs a folder");
-      options->tables.dir = table_dir;
+    if (app.count("--tables") > 0) {
+      if (const std::string why = read_tables(tables, &options->tables); !why.empty())
+        return refuse(app, why);
     }
+    if (app.count("--table-dir") > 0) {
+      if (const std::string why = read_table_dir(table_dir, &options->tables); !why.empty())
+        return refuse(app, why);
+    }
+    resolve_table_options(&options->tables);
     return -1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "puzzles: %s\n", e.what());

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "batch/board_numbers.h"
 #include "cli/output_format.h"
 #include "cli/table_options.h"
 
@@ -28,9 +29,14 @@ struct PuzzlesOptions {
   uint64_t seed = 0;                             // --seed S: any 64-bit value
   SampleMethod method = SampleMethod::kAuto;     // --method: how a sample is drawn
   OutputFormat format = OutputFormat::kRecords;  // --format F of --exact
-  double max_hours = 1;                          // --max-hours H: longer samples are refused
-  TableOptions tables;                           // --tables, --table-dir: the solver's bound
+  NumbersFrame numbers = NumbersFrame::kBlankFirst;  // --numbers: the frame of --format numbers
+  double max_hours = 1;                              // --max-hours H: longer samples are refused
+  TableOptions tables;                               // --tables, --table-dir: the solver's bound
 };
+
+// The line that refuses a --sample of `count` (as typed) larger than layer `depth` holds:
+// "--sample 11 is more than the 10 boards of layer 3".
+std::string sample_too_large_line(const std::string& count, int depth);
 
 // Parses the arguments of a --depth or an exact-layer run into *options. Returns -1 when the run
 // should go ahead. Otherwise it has printed what was asked and returns the exit status: 0 after

@@ -20,10 +20,12 @@
 #include <string>
 #include <unordered_set>
 
+#include "budget/figures.h"
 #include "engine/layer_counts.h"
 #include "engine/mix64.h"
 #include "optimal/distance_test.h"
 #include "optimal/ida_star.h"
+#include "progress/status_line.h"
 
 namespace {
 
@@ -48,60 +50,21 @@ class CandidateStream {
   uint64_t state_;
 };
 
-// ---- The cost model: the measured cost of one candidate, by depth, under each bound ----
-//
-// Thread time of one candidate in microseconds, its draw and its test, on one thread: the
-// candidates of seeds 5 to 8 tested as the sampler tests them (64 at a time) by
-// bench/candidate_profile --no-distances, the four seeds at once on four pinned cores of the
-// 15-core AMD EPYC of the README beside other work (load 6-40; the mean of the four),
-// RelWithDebInfo build, the weighted depth-first searches taking turns in the test
-// (optimal/distance_test.h). Enough candidates at each depth for tens of boards at D and near
-// it, which cost the most below 70: 200 000 a seed at 35-40 under the 7-8 tables, down to 20 000
-// at 55-62, then up again, 100 000 at 66, 500 000 at 70 and a million at 72-76 (fewer under the
-// weaker bounds, down to 300 at 55 on the plain bound; docs/performance.md has every figure).
-// Up to 30 the figures are those of whole sampler runs measured before (seed 1), kept as they
-// were: there the draw and the first lower bound dominate, and the one under the 7-8 tables
-// decides between the layer and rejection (sample_by_rejection), which must not move. Past the
-// last depth a bound's cost follows the last measured slope.
-struct CostPoint {
-  int depth;
-  double micros;
-};
-// Manhattan distance and linear conflicts.
-constexpr CostPoint kCost[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 2.1}, {40, 47}, {45, 910}, {50, 8770}, {55, 34000},
-};
-// The 7-8 pattern tables.
-constexpr CostPoint kTableCost[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.42}, {40, 1.37}, {45, 12.3},
-    {50, 78},   {55, 305},  {58, 328},  {60, 277},  {62, 198},  {65, 79},
-    {66, 58},   {68, 28.7}, {70, 14.0}, {72, 8.8},  {74, 6.9},  {76, 6.3},
-};
-// The 6-6-3 and the 5-5-5 pattern tables.
-constexpr CostPoint k663Cost[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.43}, {40, 4.6},  {45, 68},  {50, 598}, {55, 2490},
-    {60, 3200}, {62, 2960}, {65, 2210}, {66, 1670}, {68, 1100}, {70, 649}, {72, 378}, {74, 206},
-};
-constexpr CostPoint k555Cost[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.56}, {40, 8.1},  {45, 132},
-    {50, 1350}, {55, 4860}, {60, 7890}, {65, 7070}, {70, 2830},
-};
-// ---- end of the cost model ----
-
 // The cost of a candidate at `depth` under the bound of strength `strength`
-// (bounds/bound_choice.h), interpolated in the logarithm between measured depths and extended
+// (tables/table_fit.h), interpolated in the logarithm between measured depths and extended
 // along the last measured slope beyond them.
 double candidate_micros_under(int depth, int strength) {
-  const std::span<const CostPoint> costs[kBounds] = {kCost, k555Cost, k663Cost, kTableCost};
-  const std::span<const CostPoint> table = costs[strength];
-  const CostPoint* cost = table.data();
+  const std::span<const CandidateCost> costs[kBounds] = {kCandidateCostPlain, kCandidateCost555,
+                                                         kCandidateCost663, kCandidateCost78};
+  const std::span<const CandidateCost> table = costs[strength];
+  const CandidateCost* cost = table.data();
   const int n = static_cast<int>(table.size());
   if (depth <= cost[0].depth) return cost[0].micros;
   int i = 1;
   while (i < n - 1 && cost[i].depth < depth)
     ++i;
-  const CostPoint a = cost[i - 1];
-  const CostPoint b = cost[i];
+  const CandidateCost a = cost[i - 1];
+  const CandidateCost b = cost[i];
   const double slope = std::log(b.micros / a.micros) / (b.depth - a.depth);
   return a.micros * std::exp(slope * (depth - a.depth));
 }
@@ -160,19 +123,18 @@ class Progress {
     const int64_t now = elapsed_ms();
     int64_t last = last_ms_.load(std::memory_order_relaxed);
     if (now - last < 500 || !last_ms_.compare_exchange_strong(last, now)) return;
-    report(accepted, tried, now, false);
+    status_line_draw(text(accepted, tried, now, false));
   }
   void finish(uint64_t accepted, uint64_t tried) {
     if (!on_) return;
-    report(accepted, tried, elapsed_ms(), true);
-    std::fputc('\n', stderr);
+    status_line_end(text(accepted, tried, elapsed_ms(), true));
   }
 
  private:
   int64_t elapsed_ms() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
   }
-  void report(uint64_t accepted, uint64_t tried, int64_t ms, bool final) {
+  std::string text(uint64_t accepted, uint64_t tried, int64_t ms, bool final) const {
     const double seconds = static_cast<double>(ms) / 1000;
     const double rate = seconds > 0 ? static_cast<double>(tried) / seconds : 0;
     const uint64_t shown = std::min(accepted, wanted_);
@@ -185,9 +147,12 @@ class Progress {
                             " left"
                       : "";
     }
-    std::fprintf(stderr, "\rsample: %llu of %llu boards, %llu candidates, %.0f candidates/s, %s   ",
-                 static_cast<unsigned long long>(shown), static_cast<unsigned long long>(wanted_),
-                 static_cast<unsigned long long>(tried), rate, time.c_str());
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "sample: %llu of %llu boards, %llu candidates, %.0f candidates/s",
+                  static_cast<unsigned long long>(shown), static_cast<unsigned long long>(wanted_),
+                  static_cast<unsigned long long>(tried), rate);
+    return time.empty() ? std::string(line) : line + (", " + time);
   }
 
   const bool on_;
@@ -359,6 +324,25 @@ PackedBoard candidate_board(uint64_t seed, uint64_t number) {
   return board;
 }
 
+uint64_t sample_round_size(uint64_t missing, double share, int threads) {
+  const double wanted =
+      static_cast<double>(missing) * kRoundMargin / share + kRoundPerThread * threads;
+  return static_cast<uint64_t>(std::clamp(wanted, kRoundMin, kRoundMax));
+}
+
+int threads_that_test(int depth, uint64_t count, int threads) {
+  const SampleOptions o{depth, count, 0, threads, false};
+  if (request_problem(o) != nullptr) return std::max(1, threads);
+  const uint64_t layer = boards_at_distance(depth);
+  const double candidates = accepted_needed(count, layer) * static_cast<double>(kSolvableBoards) /
+                            static_cast<double>(layer);
+  const double share = static_cast<double>(layer) / static_cast<double>(kSolvableBoards);
+  const double first_round =
+      std::ceil(static_cast<double>(sample_round_size(count, share, threads)) / kSampleChunk);
+  const double chunks = std::max(first_round, 2 * std::ceil(candidates / kSampleChunk));
+  return static_cast<int>(std::min(static_cast<double>(threads), std::max(1.0, chunks)));
+}
+
 uint64_t sample_search_bytes(int depth) {
   return DistanceTest::memory_bytes(depth);
 }
@@ -390,10 +374,10 @@ std::optional<std::string> sample_refusal(const SampleOptions& options, double m
       estimate_sample_seconds(options.depth, options.count, options.threads, with_tables);
   if (max_seconds == 0 || seconds <= max_seconds) return std::nullopt;
   char text[160];
-  std::snprintf(text, sizeof text,
-                "%llu boards at distance %d would take about %.3g hours on %d threads",
-                static_cast<unsigned long long>(options.count), options.depth, seconds / 3600,
-                options.threads);
+  std::snprintf(text, sizeof text, "%llu %s at distance %d would take about %.3g hours on %d %s",
+                static_cast<unsigned long long>(options.count),
+                options.count == 1 ? "board" : "boards", options.depth, seconds / 3600,
+                options.threads, options.threads == 1 ? "thread" : "threads");
   return std::string(text);
 }
 
@@ -425,8 +409,7 @@ SampleResult sample_at_distance(const SampleOptions& options) {
                                                      static_cast<double>(result.candidates)
                                                : prior;
     const uint64_t missing = options.count - result.boards.size();
-    const double wanted = static_cast<double>(missing) * 1.1 / share + 64.0 * options.threads;
-    const uint64_t round = static_cast<uint64_t>(std::clamp(wanted, 1024.0, 4194304.0));
+    const uint64_t round = sample_round_size(missing, share, options.threads);
     found.assign(round, 0);  // 0 is no board: it has sixteen blanks
     const uint64_t used = run_round(options, first, missing, &found, &collected, &tests, &progress,
                                     &tried, &accepted, &*arena);

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "bounds/bound_choice.h"
 #include "engine/packed_board.h"
+#include "tables/table_fit.h"
 
 struct PatternTables;
 
@@ -67,6 +67,18 @@ inline constexpr double kMaxSampleSeconds = 3600;
 // the 16! equally likely permutations.
 PackedBoard candidate_board(uint64_t seed, uint64_t number);
 
+// The candidates of a round of sample_at_distance when `missing` boards are still wanted and a
+// candidate is accepted with probability `share`, on `threads` threads: enough for the missing
+// boards with a margin, plus a few a thread, within bounds (kRoundMargin and the others of
+// budget/figures.h).
+uint64_t sample_round_size(uint64_t missing, double share, int threads);
+
+// The most threads of sample_at_distance(depth, count, any seed, threads) expected to test
+// candidates, and so to take their search's memory (sample_search_bytes): a thread that takes no
+// chunk of candidates tests none. At most those that the first round's chunks keep busy, or
+// twice the chunks the expected candidates fill, whichever is more; at most `threads`.
+int threads_that_test(int depth, uint64_t count, int threads);
+
 // The memory each thread of sample_at_distance at `depth` takes for its tests of candidates
 // (DistanceTest::memory_bytes), beside the sample itself.
 uint64_t sample_search_bytes(int depth);
@@ -80,7 +92,7 @@ uint64_t sample_search_bytes(int depth);
 double estimate_sample_seconds(int depth, uint64_t count, int threads, bool with_tables);
 
 // Estimated wall time in seconds of sample_at_distance(depth, count, any seed, threads) under
-// `bound` (any of the four; bounds/bound_choice.h), from the cost of a candidate measured at
+// `bound` (any of the four; tables/table_fit.h), from the cost of a candidate measured at
 // each depth under each bound on the same machine. The candidates go to the threads in chunks
 // (of 256 candidates) tested one after another on one thread, so the time is that of the waves of
 // chunks the expected candidates fill: a sample that needs fewer candidates than a chunk holds

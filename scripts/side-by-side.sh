@@ -68,6 +68,18 @@ for format in lines json numbers; do
   add "vask --optimal --format $format" \
     "\$P --depth 6 >/dev/null 2>&1; \$V --optimal -q --format $format --tables none Puzzles.dat"
 done
+add "vask --build-tables" "\$V --build-tables -q --tables 6-6-3 --table-dir $tables"
+add "--sample on the tables it repays" \
+  "\$P --exact 45 --sample 5 --seed 9 -q --table-dir $tables --format json -o -"
+add "--sample on 6-6-3, 2 threads" \
+  "\$P --exact 50 --sample 6 --seed 4 -q -j 2 --tables 6-6-3 --table-dir $tables --format json -o -"
+add "--sample refused for its time" \
+  "\$P --exact 60 --sample 50 --seed 1 -q --tables none --max-hours 0.001 -o out"
+add "--sample larger than its layer" "\$P --exact 3 --sample 11 -q -o out"
+add "--sample past 64 bits" "\$P --exact 30 --sample 99999999999999999999 -q -o out"
+add "vask --optimal on its ladder" "\$V --optimal -j 4 --table-dir $tables D68CFE-AB7459132"
+add "vask --optimal batch on its ladder" \
+  "\$P --depth 9 >/dev/null 2>&1; \$V --optimal -q -j 3 --table-dir $tables --format json Puzzles.dat"
 
 # The JSON "time" key and the statistics' "Clock:" measure the run, not the result. The JSON
 # keys that follow the ones the lines always had (manhattan, bound) are new, not changed bytes:

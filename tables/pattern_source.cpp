@@ -19,7 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/memory_probe.h"
+#include "budget/byte_text.h"
+#include "budget/counted_thread.h"
+#include "budget/figures.h"
+#include "progress/status_line.h"
 #include "tables/huge_pages.h"
 #include "tables/pattern_file.h"
 
@@ -27,33 +30,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Work of each build in thread-seconds, from builds on one thread on the 15-core AMD EPYC of
-// the README, load about 1: the 7-8 tables in 154 s (the 8-tile table 138 s of it), the 6-tile
-// table of 6-6-3 in 1.2 s (BM_BuildTable6), the 5-5-5 tables in 0.3 s. Wall time is that over
-// threads^0.9, as the builds on two threads show (the 7-8 tables in 82 s, 1.88 times as fast).
+// The thread-seconds of the build of a group's table (budget/figures.h).
 double build_thread_seconds(int size) {
   switch (size) {
     case 8:
-      return 138;
+      return kBuildThreadSeconds8;
     case 7:
-      return 15;
+      return kBuildThreadSeconds7;
     case 6:
-      return 1.2;
+      return kBuildThreadSeconds6;
     case 5:
-      return 0.1;
+      return kBuildThreadSeconds5;
     default:
-      return 0.05;
+      return kBuildThreadSecondsSmall;
   }
-}
-
-std::string megabytes(uint64_t bytes) {
-  char text[32];
-  if (bytes >= (uint64_t{1} << 30)) {
-    std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / (1 << 30));
-  } else {
-    std::snprintf(text, sizeof text, "%.0f MB", static_cast<double>(bytes) / (1 << 20));
-  }
-  return text;
 }
 
 // Makes `dir` and the folders above it that are missing (mode 0700, as a cache folder wants):
@@ -96,11 +86,13 @@ class FolderLock {
   int fd_ = -1;
 };
 
-// Build progress on stderr, from a thread of its own while the build runs: on a terminal one
-// line rewritten twice a second, elsewhere (a log) a line of its own every 10 s. Each gives the
-// share of the table's placements settled, the level, the time so far and, once there is a
-// rate to go by, the time left at the rate measured so far, over this table and the `later`
-// placements of the split's tables still to build.
+// Build progress on stderr, from a thread of its own while the build runs (counted in what a
+// build takes: budget/counted_thread.h): on a terminal the
+// status line (progress/status_line.h), rewritten twice a second and erased at the end,
+// elsewhere (a log) a line of its own every 10 s. Each gives the share of the table's
+// placements settled, the level, the time so far and, once there is a rate to go by, the time
+// left at the rate measured so far, over this table and the `later` placements of the split's
+// tables still to build.
 class BuildReport {
  public:
   BuildReport(bool on, const std::string& program, const PatternGroup& group, uint64_t later,
@@ -111,10 +103,7 @@ class BuildReport {
         later_(later),
         progress_(progress) {
     if (!on) return;
-    try {
-      thread_ = std::thread([this] { run(); });
-    } catch (const std::system_error&) {  // no thread: no progress, the build goes on
-    }
+    thread_.start([this] { run(); });  // without a thread: no progress, the build goes on
   }
   ~BuildReport() {
     if (!thread_.joinable()) return;
@@ -124,7 +113,7 @@ class BuildReport {
     }
     wake_.notify_one();
     thread_.join();
-    if (terminal_ && shown_ > 0) std::fprintf(stderr, "\r%*s\r", shown_, "");
+    if (terminal_) status_line_erase();
   }
   BuildReport(const BuildReport&) = delete;
   BuildReport& operator=(const BuildReport&) = delete;
@@ -142,12 +131,17 @@ class BuildReport {
         std::snprintf(left, sizeof left, ", about %.0f s left",
                       seconds * (total + static_cast<double>(later_) - settled) / settled);
       }
-      const int shown = std::fprintf(
-          stderr, "%s%s: pattern table %s: %3.0f%% of the placements, level %d, %.0f s%s%s",
-          terminal_ ? "\r" : "", program_.c_str(), name_.c_str(), 100 * settled / total,
-          progress_.level.load(), seconds, left, terminal_ ? " " : "\n");
-      std::fflush(stderr);
-      if (terminal_) shown_ = std::max(shown_, shown - 1);
+      char line[200];
+      std::snprintf(line, sizeof line,
+                    "%s: pattern table %s: %3.0f%% of the placements, level %d, %.0f s%s",
+                    program_.c_str(), name_.c_str(), 100 * settled / total, progress_.level.load(),
+                    seconds, left);
+      if (terminal_) {
+        status_line_draw(line);
+      } else {
+        std::fprintf(stderr, "%s\n", line);
+        std::fflush(stderr);
+      }
     }
   }
 
@@ -161,65 +155,80 @@ class BuildReport {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool done_ = false;
-  int shown_ = 0;  // the widest line on the terminal (set by the thread, read after join)
-  std::thread thread_;
+  CountedThread thread_;
 };
 
-// What the process may still take beside `beside`, the least over the kinds of room_left: 0
-// when nothing is known.
-uint64_t memory_left(const TableNeed& beside) {
-  const TableRoom room = room_left(beside);
-  const uint64_t left = std::min({room.memory, room.data, room.address});
-  return left == kNoRoomLimit ? 0 : std::max<uint64_t>(left, 1);
-}
-
+// How getting a split went.
 enum class Got { kTables, kNoMemory };
 
+// Where a split's tables go: the folder, and whether it can keep them (a folder that cannot be
+// written is said once, and its tables are built for the run only).
+struct Keeping {
+  std::string dir;      // "" for none
+  int write_error = 0;  // why the folder cannot take new files; 0 when it can
+};
+
 // Loads or builds every table of `split` into *tables. kNoMemory when a build could not have
-// its memory; every other trouble (a damaged file, a folder that cannot keep the table) is
-// told on stderr and worked around.
-Got get_split(const TableRequest& request, PatternSplit split, const std::string& dir,
-              std::vector<PatternTable>* tables) {
+// its memory: a build that the budget was not asked about (a kept file that turned out damaged)
+// and does not fit it, its figures in *why, or an allocation that failed (*why empty). Every
+// other trouble (a damaged file, a folder that cannot keep the table) is told on stderr and
+// worked around. Throws BuildCancelled when the request's cancel flag stops a build, once the
+// files this call kept are taken back (those kept before it stay) and, when a build was
+// announced, one line says it was stopped.
+Got get_split(const TableRequest& request, PatternSplit split, bool counted_as_kept,
+              const MemoryBudget& budget, const Keeping& keeping, std::vector<PatternTable>* tables,
+              std::optional<Shortfall>* why) {
   const SplitLayout& layout = split_layout(split);
+  const std::string& dir = keeping.dir;
   const bool tell = request.progress && isatty(STDERR_FILENO);
   const char* program = request.program.c_str();
   bool announced = false;
+  std::vector<std::string> made;  // the files of this split this call kept
   std::vector<int> order(static_cast<size_t>(layout.groups));
   for (int g = 0; g < layout.groups; ++g)
     order[static_cast<size_t>(g)] = g;
-  // The largest first: its build needs the most memory, best had before the others are held.
-  std::sort(order.begin(), order.end(),
-            [&](int a, int b) { return layout.group[a].size > layout.group[b].size; });
+  // The largest first: its build needs the most memory, best had before the others are held
+  // (the order table_build_bytes counts).
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return layout.group[a].size > layout.group[b].size; });
   for (size_t k = 0; k < order.size(); ++k) {
     const PatternGroup& group = layout.group[order[k]];
     const std::string path = dir.empty() ? std::string() : dir + "/" + pattern_file_name(group);
     PatternTable table{group, 0, {}};
-    std::string why;
+    std::string problem;
     LoadOutcome outcome = LoadOutcome::kMissing;
-    if (!path.empty()) outcome = load_pattern_file(path, group, &table, &why);
+    if (!path.empty()) outcome = load_pattern_file(path, group, &table, &problem);
     if (outcome != LoadOutcome::kLoaded) {
-      FolderLock lock(dir, request.program, tell);
+      FolderLock lock(keeping.write_error == 0 ? dir : std::string(), request.program, tell);
       // Another process may have built it (or built it again) while this one waited.
-      if (!path.empty()) outcome = load_pattern_file(path, group, &table, &why);
+      if (!path.empty()) outcome = load_pattern_file(path, group, &table, &problem);
       if (outcome == LoadOutcome::kDamaged) {
         std::fprintf(stderr, "%s: pattern table %s is damaged (%s); building it again\n", program,
-                     path.c_str(), why.c_str());
+                     path.c_str(), problem.c_str());
       } else if (outcome == LoadOutcome::kUnreadable) {
         std::fprintf(stderr, "%s: cannot read pattern table %s: %s; building it again\n", program,
-                     path.c_str(), why.c_str());
+                     path.c_str(), problem.c_str());
       }
       if (outcome != LoadOutcome::kLoaded) {
-        const uint64_t need = build_bytes(group.size);
-        const uint64_t available = memory_left(request.beside);
-        if (available != 0 && available < need + need / 8) return Got::kNoMemory;
+        // Up front the split was counted as a load: its build must fit the same budget.
+        if (counted_as_kept) {
+          *why = budget.shortfall(request.beside + table_footprint(split, false));
+          if (*why) return Got::kNoMemory;
+          counted_as_kept = false;
+        }
         if (!announced) {
-          std::fprintf(
-              stderr,
-              "%s: building the %s pattern tables (about %.0f s and %s on %d thread%s)%s%s\n",
-              program, layout.name, table_build_seconds(split, request.threads),
-              megabytes(table_build_bytes(split)).c_str(), request.threads,
-              request.threads == 1 ? "" : "s", dir.empty() ? "" : "; later runs load them from ",
-              dir.c_str());
+          const bool keeps = !dir.empty() && keeping.write_error == 0;
+          if (!dir.empty() && !keeps)
+            std::fprintf(stderr,
+                         "%s: cannot keep pattern tables in %s: %s; they are built for this run "
+                         "only\n",
+                         program, dir.c_str(), std::strerror(keeping.write_error));
+          std::fprintf(stderr,
+                       "%s: building the %s pattern tables (about %.0f s and %s on %d %s)%s%s\n",
+                       program, layout.name, table_build_seconds(split, request.threads),
+                       byte_text(table_build_bytes(split)).c_str(), request.threads,
+                       request.threads == 1 ? "thread" : "threads",
+                       keeps ? "; later runs load them from " : "", keeps ? dir.c_str() : "");
           announced = true;
         }
         try {
@@ -227,16 +236,31 @@ Got get_split(const TableRequest& request, PatternSplit split, const std::string
           for (size_t j = k + 1; j < order.size(); ++j)
             later += placement_count(layout.group[order[j]].size);
           BuildProgress progress;
+          progress.cancel = request.cancel;
           BuildReport report(request.progress, request.program, group, later, progress);
           table = build_pattern_table(group, &progress);
         } catch (const std::bad_alloc&) {
+          why->reset();
           return Got::kNoMemory;
+        } catch (const BuildCancelled&) {
+          // The folder's lock is held: no other process is building these tables now, and one
+          // that has loaded a file taken back keeps what it read.
+          for (const std::string& file : made)
+            unlink(file.c_str());
+          if (announced)
+            std::fprintf(stderr,
+                         "%s: the build of the %s pattern tables was stopped; none of them "
+                         "is kept\n",
+                         program, layout.name);
+          throw;
         }
-        if (!path.empty()) {
+        if (!path.empty() && keeping.write_error == 0) {
           if (const int error = save_pattern_file(path, table); error != 0) {
             std::fprintf(stderr,
                          "%s: cannot keep pattern table %s: %s; later runs build it again\n",
                          program, path.c_str(), std::strerror(error));
+          } else {
+            made.push_back(path);
           }
         }
       }
@@ -263,39 +287,60 @@ std::string table_dir(const TableRequest& request) {
 }
 
 std::unique_ptr<const PatternTables> obtain_pattern_tables(const TableRequest& request) {
-  std::string dir = table_dir(request);
+  Keeping keeping{table_dir(request), 0};
   const char* program = request.program.c_str();
-  if (dir.empty()) {
+  if (keeping.dir.empty()) {
     std::fprintf(stderr,
                  "%s: no folder to keep pattern tables in (set HOME, XDG_CACHE_HOME or "
                  "PUZZLES_TABLE_DIR); they are built for this run only\n",
                  program);
-  } else if (const int error = make_folders(dir); error != 0) {
+  } else if (const int error = make_folders(keeping.dir); error != 0) {
     std::fprintf(stderr,
                  "%s: cannot make the pattern table folder %s: %s; tables are built for "
                  "this run only\n",
-                 program, dir.c_str(), std::strerror(error));
-    dir.clear();
+                 program, keeping.dir.c_str(), std::strerror(error));
+    keeping.dir.clear();
   }
-  // Up front, the strongest split that fits what the process has left beside the run's other
-  // needs; later, a step down for each allocation that fails after all. One line each.
-  TableFitRequest up_front = table_fit_request(request.split, dir);
-  up_front.room = room_left(request.beside);
-  const TableFit fit = strongest_table_fit(up_front);
-  std::optional<PatternSplit> split = fit.fits ? fit.split : std::nullopt;
-  if (split != request.split)
+  const KeptSplits kept = kept_splits(keeping.dir);
+  const auto is_kept = [&](PatternSplit split) {
+    return kept[static_cast<size_t>(bound_strength(split))];
+  };
+  // A folder that cannot take a new file is said once, when a table is to be built into it.
+  if (!keeping.dir.empty() && access(keeping.dir.c_str(), W_OK) != 0) keeping.write_error = errno;
+  const MemoryBudget budget =
+      request.budget != nullptr ? *request.budget : MemoryBudget::of_this_process();
+  // Up front, the strongest split that fits the budget beside the run's other needs; later, a
+  // step down for each split that cannot be had after all. One line each.
+  TableFitRequest up_front;
+  up_front.asked = request.split;
+  up_front.kept = kept;
+  up_front.beside = request.beside;
+  const TableFit fit = strongest_table_fit(up_front, budget);
+  Bound split = fit.fits ? fit.bound : std::nullopt;
+  if (split != request.split) {
+    if (!request.may_step_down) return nullptr;
+    const bool asked_kept = is_kept(request.split);
+    const std::optional<Shortfall> why =
+        budget.shortfall(request.beside + table_footprint(request.split, asked_kept));
     std::fprintf(stderr, "%s: %s\n", program,
-                 step_down_line(request.split, split, up_front.room).c_str());
+                 step_down_line(request.split, asked_kept, split, why).c_str());
+  }
   while (split) {
+    std::optional<Shortfall> why;
     try {
       std::vector<PatternTable> tables;
-      if (get_split(request, *split, dir, &tables) == Got::kTables)
+      if (get_split(request, *split, is_kept(*split), budget, keeping, &tables, &why) ==
+          Got::kTables)
         return std::make_unique<const PatternTables>(assemble_tables(*split, std::move(tables)));
     } catch (const std::bad_alloc&) {
+      why.reset();
+    } catch (const BuildCancelled&) {
+      return nullptr;
     }
-    const std::optional<PatternSplit> next = weaker_step(*split);
+    if (!request.may_step_down) return nullptr;
+    const Bound next = weaker_step(*split);
     std::fprintf(stderr, "%s: %s\n", program,
-                 step_down_line(*split, next, room_left(request.beside)).c_str());
+                 step_down_line(*split, why ? false : is_kept(*split), next, why).c_str());
     split = next;
   }
   return nullptr;
@@ -313,73 +358,23 @@ bool pattern_tables_kept(PatternSplit split, const std::string& dir) {
   return true;
 }
 
-TableNeed table_need(PatternSplit split, const std::string& dir) {
-  TableNeed need;
-  need.kept = pattern_tables_kept(split, dir);
-  // A load reads each file into memory of its cells (whole huge pages for a large table), one
-  // huge page more of address space held while a block is aligned. A build holds its working
-  // state beside the tables already made, its arrays on whole huge pages too (two more are
-  // counted for their rounding); the allocator's blocks around them take up to 1/8 more of data
-  // and address space than is touched.
-  need.memory = need.kept ? table_bytes(split) : table_build_bytes(split) + 2 * kHugePageBytes;
-  const uint64_t slack =
-      need.kept ? kHugePageBytes : std::max<uint64_t>(need.memory / 8, 2 * kHugePageBytes);
-  need.data = need.memory + slack;
-  need.address = need.memory + slack;
-  return need;
+KeptSplits kept_splits(const std::string& dir) {
+  KeptSplits kept{};
+  kept[0] = true;
+  for (int s = 1; s < kBounds; ++s)
+    kept[static_cast<size_t>(s)] = pattern_tables_kept(*bound_of_strength(s), dir);
+  return kept;
 }
 
-TableFitRequest table_fit_request(PatternSplit asked, const std::string& dir) {
-  TableFitRequest request;
-  request.asked = asked;
-  for (const PatternSplit s : {PatternSplit::k78, PatternSplit::k663, PatternSplit::k555})
-    request.needs[static_cast<size_t>(s)] = table_need(s, dir);
-  return request;
-}
-
-TableRoom room_left(const TableNeed& beside) {
-  const auto less = [](uint64_t room, uint64_t used) { return room > used ? room - used : 0; };
-  const ProcessMemory now = process_memory();
-  TableRoom room;
-  if (const uint64_t available = memory_available_bytes(); available != 0)
-    room.memory = less(available, beside.memory);
-  if (now.data_limit != 0) room.data = less(less(now.data_limit, now.data_bytes), beside.data);
-  if (now.address_limit != 0)
-    room.address = less(less(now.address_limit, now.address_bytes), beside.address);
-  return room;
-}
-
-std::string step_down_line(PatternSplit from, std::optional<PatternSplit> to,
-                           const TableRoom& room) {
-  const uint64_t left = std::min({room.memory, room.data, room.address});
-  std::string line = std::string("not enough memory for the ") + split_layout(from).name +
-                     " pattern tables (about " + megabytes(table_build_bytes(from)) +
-                     " to build, " + megabytes(table_bytes(from)) + " to load; " +
-                     (left == kNoRoomLimit ? std::string("?") : megabytes(left)) +
-                     " left to the process); ";
-  line += to ? std::string("using the ") + split_layout(*to).name + " tables"
-             : std::string("using Manhattan distance and linear conflicts");
+std::string step_down_line(PatternSplit from, bool kept, Bound to,
+                           const std::optional<Shortfall>& why) {
+  std::string line =
+      std::string("not enough memory for the ") + split_layout(from).name + " pattern tables: ";
+  line += why ? std::string(kept ? "loading" : "building") + " them needs " + shortfall_text(*why)
+              : std::string("memory ran out while getting them");
+  line += to ? std::string("; using the ") + split_layout(*to).name + " tables"
+             : std::string("; using Manhattan distance and linear conflicts");
   return line;
-}
-
-uint64_t table_bytes(PatternSplit split) {
-  const SplitLayout& layout = split_layout(split);
-  uint64_t bytes = 0;
-  for (int g = 0; g < layout.groups; ++g)
-    bytes += huge_block_bytes(table_cell_bytes(layout.group[g].size));
-  return bytes;
-}
-
-uint64_t table_build_bytes(PatternSplit split) {
-  const SplitLayout& layout = split_layout(split);
-  uint64_t tables = 0;
-  uint64_t work = 0;
-  for (int g = 0; g < layout.groups; ++g) {
-    const uint64_t cells = table_cell_bytes(layout.group[g].size);
-    tables += cells;
-    work = std::max(work, build_bytes(layout.group[g].size) - cells);
-  }
-  return tables + work;
 }
 
 double table_build_seconds(PatternSplit split, int threads) {
@@ -389,7 +384,7 @@ double table_build_seconds(PatternSplit split, int threads) {
   double work = 0;
   for (int g = 0; g < layout.groups; ++g)
     work += build_thread_seconds(layout.group[g].size);
-  return work / std::pow(used, 0.9);
+  return work / std::pow(used, kBuildThreadExponent);
 }
 
 bool parse_split(const std::string& name, PatternSplit* split) {

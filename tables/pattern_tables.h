@@ -131,23 +131,30 @@ struct PatternTable {
 
 // How a build reports, for progress shown by another thread: the placements whose entry is
 // known so far (every placement gets its entry once, so `settled` runs from 0 to the table's
-// entries) and the level (moves of the group's tiles) being searched.
+// entries) and the level (moves of the group's tiles) being searched; and how another thread
+// stops it: `cancel`, when set and true, ends the build within a share of a level.
 struct BuildProgress {
   std::atomic<uint64_t> settled{0};
   std::atomic<int> level{0};
+  const std::atomic<bool>* cancel = nullptr;
 };
+
+// What build_pattern_table throws when its progress's cancel flag is set: the table is not
+// made, and what the build held is given back.
+struct BuildCancelled {};
 
 // Builds the table of `group` by a breadth-first search from the goal placement over
 // (placement, region of the blank), moves of the blank through squares free of group tiles
 // costing nothing and moves of a group tile one, on the threads of the calling task arena (it
 // starts none of its own). The table is the same whatever the threads. Throws std::bad_alloc
-// when its working memory (build_bytes) cannot be had.
+// when its working memory (build_work_bytes) cannot be had, and BuildCancelled when cancelled.
 PatternTable build_pattern_table(const PatternGroup& group, BuildProgress* progress = nullptr);
 
-// Peak bytes of build_pattern_table for a group of `size` tiles: the table, a mask of the
-// blank's squares reached for each placement (1 byte, 2 for fewer than 8 tiles) and two bits
-// a placement for the levels under way.
-uint64_t build_bytes(int size);
+// The memory the working state of build_pattern_table for a group of `size` tiles takes beside
+// the table's own cells, once touched: a mask of the blank's squares reached for each placement
+// (1 byte, 2 for fewer than 8 tiles) and two bits a placement for the levels under way, each
+// block as huge_block_bytes counts it.
+uint64_t build_work_bytes(int size);
 
 // The tables of a split, with what the solver reads on every move.
 struct PatternTables {

@@ -297,10 +297,15 @@ void fill_table(PatternTable& table, BuildProgress* progress) {
   search.frontier[goal >> 6] |= uint64_t{1} << (goal & 63u);
 
   constexpr uint64_t kGrainWords = 64;
+  const std::atomic<bool>* cancel = progress != nullptr ? progress->cancel : nullptr;
+  const auto cancelled = [cancel] {
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+  };
   for (int level = 0;; ++level) {
     std::atomic<uint64_t> marked{0};
     tbb::parallel_for(tbb::blocked_range<uint64_t>(0, words, kGrainWords),
                       [&](const tbb::blocked_range<uint64_t>& range) {
+                        if (cancelled()) return;
                         LevelCount count;
                         PlacementDecoder<kSize> decoder;
                         for (uint64_t w = range.begin(); w < range.end(); ++w) {
@@ -317,6 +322,7 @@ void fill_table(PatternTable& table, BuildProgress* progress) {
                         if (progress != nullptr && count.settled != 0)
                           progress->settled += count.settled;
                       });
+    if (cancelled()) throw BuildCancelled{};
     swap(search.frontier, search.next);  // the next level's bits; the spent ones are zero
     if (progress != nullptr) progress->level = level + 1;
     if (marked == 0) break;  // a level that reached nothing new leaves no frontier
@@ -325,10 +331,11 @@ void fill_table(PatternTable& table, BuildProgress* progress) {
 
 }  // namespace
 
-uint64_t build_bytes(int size) {
+uint64_t build_work_bytes(int size) {
   const uint64_t n = placement_count(size);
   const uint64_t mask_bytes = 16 - size <= 8 ? 1 : 2;
-  return table_cell_bytes(size) + n * mask_bytes + 2 * 8 * ((n + 63) / 64);
+  const uint64_t words = (n + 63) / 64;
+  return huge_block_bytes(n * mask_bytes) + 2 * huge_block_bytes(8 * words);
 }
 
 PatternTable build_pattern_table(const PatternGroup& group, BuildProgress* progress) {

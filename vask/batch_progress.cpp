@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "progress/status_line.h"
+
 bool progress_wanted(bool quiet) {
   return !quiet && isatty(STDERR_FILENO) == 1;
 }
@@ -70,7 +72,7 @@ void BatchProgress::before_output() {
   const std::lock_guard<std::mutex> lock(mutex_);
   writing_output_ = true;
   std::fflush(stdout);
-  erase();
+  hold_.emplace();
 }
 
 void BatchProgress::after_output() {
@@ -78,20 +80,19 @@ void BatchProgress::after_output() {
   const std::lock_guard<std::mutex> lock(mutex_);
   writing_output_ = false;
   std::fflush(stdout);
+  hold_.reset();
   draw();
 }
 
 void BatchProgress::erase() {
   if (!drawn_) return;
-  std::fputs("\r\033[K", stderr);
-  std::fflush(stderr);
+  status_line_erase();
   drawn_ = false;
 }
 
 void BatchProgress::draw() {
   if (!shown_ || finished_) return;
-  std::fprintf(stderr, "\r%s\033[K", text().c_str());
-  std::fflush(stderr);
+  status_line_draw(text());
   drawn_ = true;
   last_drawn_ = std::chrono::steady_clock::now();
 }
@@ -100,6 +101,7 @@ void BatchProgress::message(const std::string& text) {
   const std::lock_guard<std::mutex> lock(mutex_);
   erase();
   std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
   if (!writing_output_) draw();
 }
 
@@ -118,11 +120,11 @@ void BatchProgress::finish() {
   stop_ticking();
   const std::lock_guard<std::mutex> lock(mutex_);
   if (!shown_ || finished_) return;
-  erase();
   finished_ = true;
+  drawn_ = false;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
-  std::fprintf(stderr, "vask: %llu %s in %s\n", static_cast<unsigned long long>(done_),
-               done_ == 1 ? "record" : "records", human_duration(elapsed.count()).c_str());
+  status_line_end("vask: " + std::to_string(done_) + (done_ == 1 ? " record" : " records") +
+                  " in " + human_duration(elapsed.count()));
 }
 
 std::string BatchProgress::text() const {

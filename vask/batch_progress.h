@@ -1,14 +1,13 @@
 // The progress line of a vask batch on standard error: records done, the total when it is
-// known, the rate and the time left, redrawn in place ("\r", erase to the end of the line)
-// after each record and once a second while a record takes long, so that a slow solve still
-// shows the run is alive.
+// known, the rate and the time left, drawn as the status line (progress/status_line.h) after
+// each record and once a second while a record takes long, so that a slow solve still shows
+// the run is alive.
 //
-// It is shown only when asked for (stderr a terminal and not --quiet); then every other line
-// written to standard output or standard error goes through this class, which erases the
-// progress line first and draws it again after, so that no line is written over it. While
-// standard output is being written (between before_output and after_output, when it is a
-// terminal too) the line is not drawn. Without it shown, the class only passes the lines
-// through and starts no thread.
+// It is shown only when asked for (stderr a terminal and not --quiet). The batch's messages
+// go through message(), which draws the line again below them; the status line erases it
+// before any other message. While standard output is being written (between before_output and
+// after_output, when it is a terminal too) the line is held off. Without it shown, the class
+// only passes the lines through and starts no thread.
 //
 // Thread-safe: the once-a-second redraw runs on a thread of its own, and every call takes the
 // same lock. Nothing here fails; write errors of the progress line itself are ignored.
@@ -21,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+
+#include "progress/status_line.h"
 
 // True when progress lines should be shown: standard error is a terminal and not `quiet`.
 bool progress_wanted(bool quiet);
@@ -68,6 +69,7 @@ class BatchProgress {
   bool writing_output_ = false;
   bool stopping_ = false;
   bool finished_ = false;
+  std::optional<StatusLineHold> hold_;  // while standard output is written to the terminal
   std::chrono::steady_clock::time_point last_drawn_;
   std::thread ticker_;
 };

@@ -1,6 +1,7 @@
 #include "vask/optimal_report.h"
 
 #include <tbb/parallel_pipeline.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,11 +14,12 @@
 #include "batch/board_numbers.h"
 #include "bounds/bound_ladder.h"
 #include "cli/stdout_error.h"
-#include "cli/thread_limits.h"
-#include "cli/thread_team.h"
 #include "engine/exit_status.h"
 #include "engine/packed_board.h"
+#include "judge/reading_hint.h"
+#include "judge/solution_verdict.h"
 #include "optimal/ida_star.h"
+#include "progress/status_line.h"
 #include "tables/heuristic.h"
 #include "vask/batch_progress.h"
 #include "vask/solution_check.h"
@@ -65,9 +67,19 @@ const char* moves_word(int count) {
   return count == 1 ? "move" : "moves";
 }
 
-void print_solved(const SolvedBoard& item, OutputFormat format, Tally* tally) {
-  if (format != OutputFormat::kRecords) {
-    std::fputs(optimal_line(item, format).c_str(), stdout);
+// How --optimal writes its lines: the format, the frame of the numbers format and the moves'
+// convention.
+struct Written {
+  OutputFormat format = OutputFormat::kRecords;
+  NumbersFrame frame = NumbersFrame::kBlankFirst;
+  MoveConvention convention = MoveConvention::kBlank;
+};
+
+void print_solved(const SolvedBoard& solved, const Written& written, Tally* tally) {
+  SolvedBoard item = solved;
+  item.moves = write_moves(solved.moves, written.convention);
+  if (written.format != OutputFormat::kRecords) {
+    std::fputs(optimal_line(item, written.format, written.frame).c_str(), stdout);
   } else {
     std::printf("%s", item.board.c_str());
     if (item.has_tag) std::printf(" Level_%d", item.tag);
@@ -105,22 +117,24 @@ std::string records_summary(const Tally& tally) {
   return line + "\n";
 }
 
-// Judges the moves of a batch record against the shortest solution found in `solved` (a replay
-// of at most a few hundred moves: done where the lines are written, in order) and prints the
-// verdict.
-void print_checked(const BatchItem& item, const SolvedBoard& solved, OutputFormat format,
-                   CheckTally* tally) {
-  SolutionCheck check;
-  check.board = solved.board;
-  check.has_tag = solved.has_tag;
-  check.tag = solved.tag;
-  check.moves = item.moves;
-  check.shortest = solved.length;
-  judge_moves(pack_board(solved.board.c_str()),
-              item.numbers_form ? moves_in_numbers_frame(item.moves) : item.moves, &check);
-  std::fputs(check_line(check, format).c_str(), stdout);
+// Judges the moves of a batch line against the shortest solution found in `solved` (a replay
+// in the order of the lines: done where they are written) and prints the verdict; a line whose
+// board could not be read (`solved` null) gets its verdict too.
+void print_checked(const BatchItem& item, const SolvedBoard* solved, const Written& written,
+                   VerdictTally* tally, ReadingHint* hint) {
+  if (solved == nullptr) {
+    std::fputs(check_line(item, nullptr, written.format).c_str(), stdout);
+    count_unreadable_line(tally);
+  } else {
+    const SolutionFacts facts = solution_facts(item, solved->length);
+    std::fputs(check_line(item, &facts, written.format).c_str(), stdout);
+    count_verdict(verdict_of(facts), tally);
+    if (right_when_turned(item, facts)) {
+      ++hint->turned;
+      if (item.numbers_form && written.frame == NumbersFrame::kBlankFirst) ++hint->turned_numbers;
+    }
+  }
   if (std::fflush(stdout) != 0) keep_stdout_error();
-  count_check(check, tally);
 }
 
 // A line of the batch on its way through the pipeline.
@@ -132,7 +146,8 @@ struct Token {
 }  // namespace
 
 int report_optimal_board(const char* board, bool has_level, int level, OutputFormat format,
-                         BoundLadder* ladder, bool quiet) {
+                         NumbersFrame frame, MoveConvention convention, BoundLadder* ladder,
+                         bool quiet) {
   SolvedBoard item;
   item.board = board;
   item.has_tag = has_level;
@@ -173,29 +188,29 @@ int report_optimal_board(const char* board, bool has_level, int level, OutputFor
     ladder->climb(attempt.step);
   }
   Tally tally;
-  print_solved(item, format, &tally);
+  {
+    // A build started ahead may still show its progress.
+    const StatusLineHold hold(isatty(STDOUT_FILENO) == 1);
+    print_solved(item, Written{format, frame, convention}, &tally);
+  }
   return std::ferror(stdout) ? kExitIoError : kExitOk;
 }
 
 int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options) {
-  const bool shown = progress_wanted(options.quiet);
+  const bool shown = progress_wanted(options.quiet) && !inputs->reads_terminal();
   BatchProgress progress(shown, shown ? inputs->count_lines() : std::nullopt);
   progress.show();
   bool bad_line = false;
   Tally tally;
-  CheckTally checked;
+  VerdictTally checked;
+  ReadingHint hint;
+  const Written written{options.format, options.frame, options.convention};
   std::atomic<bool> output_failed{false};
   ready_solver();
-  // Under an address-space limit the threads share one malloc arena and are as many as the
-  // limit leaves room for. They start before the first line is read, and where fewer start the
-  // batch goes on with those.
-  share_arenas_under_address_limit();
-  stop_in_order_when_threads_fail("vask: out of memory: ", "", true);
-  ThreadTeam team(threads_within_limits(options.threads, 0));
   // Enough lines in flight to keep every thread busy while a slow record holds back the
   // lines after it.
-  const size_t in_flight = static_cast<size_t>(team.size()) * 4;
-  team.run([&] {
+  const size_t in_flight = static_cast<size_t>(std::max(1, options.threads)) * 4;
+  {
     tbb::parallel_pipeline(
         in_flight,
         tbb::make_filter<void, Token*>(tbb::filter_mode::serial_in_order,
@@ -219,9 +234,11 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
                                              }) &
             tbb::make_filter<Token*, void>(tbb::filter_mode::serial_in_order, [&](Token* raw) {
               const std::unique_ptr<Token> token(raw);
-              if (token->item.kind != BatchItem::Kind::kRecord) {
-                progress.message(token->item.message);
-                if (token->item.kind == BatchItem::Kind::kBadLine) {
+              const BatchItem& item = token->item;
+              if (item.kind == BatchItem::Kind::kInputError ||
+                  (item.kind == BatchItem::Kind::kBadLine && !options.check)) {
+                progress.message(item.message);
+                if (item.kind == BatchItem::Kind::kBadLine) {
                   bad_line = true;
                   progress.step();
                 }
@@ -230,26 +247,35 @@ int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options
               if (output_failed) return;
               progress.before_output();
               if (options.check) {
-                print_checked(token->item, token->solved, options.format, &checked);
+                print_checked(item,
+                              item.kind == BatchItem::Kind::kRecord ? &token->solved : nullptr,
+                              written, &checked, &hint);
               } else {
-                print_solved(token->solved, options.format, &tally);
+                print_solved(token->solved, written, &tally);
               }
               progress.after_output();
               progress.step();
               if (std::ferror(stdout)) output_failed = true;
             }));
-  });
+  }
   progress.finish();
-  if (!output_failed && !inputs->input_failed()) {
-    const std::string summary = options.check ? check_summary(checked) : records_summary(tally);
+  // An input that could not be read leaves the records of those that were read to count.
+  if (!output_failed && (!inputs->input_failed() || inputs->any_input_read())) {
+    const std::string summary = options.check ? solutions_summary(checked) : records_summary(tally);
     if (options.format == OutputFormat::kRecords) {
       std::fputs(summary.c_str(), stdout);
     } else if (!options.quiet) {
       std::fprintf(stderr, "vask: %s", summary.c_str());
     }
+    if (const std::string text = reading_hint_text(hint, options.convention, kBoardChars);
+        !text.empty() && !options.quiet)
+      std::fprintf(stderr, "vask: %s\n", text.c_str());
   }
   if (output_failed) return kExitIoError;
   if (inputs->input_failed()) return kExitIoError;
-  if (bad_line) return kExitUsage;
-  return checked.read > checked.shortest ? kExitWrongSolution : kExitOk;
+  if (options.check) {
+    if (any_wrong(checked)) return kExitWrongSolution;
+    return checked.unreadable_lines > 0 ? kExitUsage : kExitOk;
+  }
+  return bad_line ? kExitUsage : kExitOk;
 }

@@ -28,123 +28,92 @@ std::string leading_fields(const std::string& text, int count) {
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// Why the board of a line in the numeric form (`numbers`, its sixteen numbers as written, each
-// 0-15) cannot be solved: a number given twice, or the other parity; "" when it can.
-std::string numbers_problem(const std::string& numbers, const char* board) {
-  bool seen[16] = {};
-  size_t at = 0;
-  for (int k = 0; k < kBoardChars; ++k) {
-    at = numbers.find_first_not_of(kBlanks, at);
-    const int value = std::atoi(numbers.c_str() + at);
-    if (seen[value & 15]) return "the number " + std::to_string(value) + " appears twice";
-    seen[value & 15] = true;
-    at = numbers.find_first_of(kBlanks, at);
-  }
-  return board_is_solvable(board) ? "" : parity_problem();
-}
-
-bool is_moves_field(const std::string& field) {
-  return field == "-" || (!field.empty() && field.find_first_not_of("UDLR") == std::string::npos);
-}
-
-// The shape of `text` (a copy, so that the caller's line stays whole) as parse_record_line
-// judges it.
-RecordShape shape_of(const std::string& text) {
-  char copy[kMaxRecordLine + 1];
-  std::strncpy(copy, text.c_str(), sizeof copy - 1);
-  copy[sizeof copy - 1] = '\0';
-  BatchRecord record;
-  return parse_record_line(copy, &record);
-}
-
 }  // namespace
 
 std::string board_refusal(const char* board) {
   const char* problem = board_problem(board);
   if (problem == nullptr && !board_is_solvable(board)) problem = parity_problem();
   if (problem == nullptr) return "";
-  return std::string("bad board \"") + board + "\": " + problem;
+  return "bad board \"" + quoted_line(board) + "\": " + problem;
 }
 
-RecordKind judge_record_line(RecordLine* line, const std::string& where, bool with_moves,
+std::string numbers_refusal(const std::string& numbers, const char* board, NumbersFrame frame) {
+  bool seen[kBoardChars] = {};
+  int values[kBoardChars];
+  size_t at = 0;
+  for (int k = 0; k < kBoardChars; ++k) {
+    at = numbers.find_first_not_of(kBlanks, at);
+    const int value = std::atoi(numbers.c_str() + at);
+    values[k] = value & 15;
+    if (seen[value & 15])
+      return "bad board \"" + numbers + "\": the number " + std::to_string(value) +
+             " appears twice";
+    seen[value & 15] = true;
+    at = numbers.find_first_of(kBlanks, at);
+  }
+  if (board_is_solvable(board)) return "";
+  std::string refusal = "bad board \"" + numbers +
+                        "\": no chain of moves connects it with the goal " +
+                        numbers_goal_text(kBoardChars, frame) + " (the other parity)";
+  char other[kBoardSize];
+  numbers_to_board(values, other, other_frame(frame));
+  if (board_is_solvable(other)) {
+    refusal += std::string("; --numbers ") + numbers_frame_name(other_frame(frame)) +
+               " reads it, with the goal " + numbers_goal_text(kBoardChars, other_frame(frame));
+  }
+  return refusal;
+}
+
+std::string quoted_line(const std::string& text) {
+  if (text.size() <= kQuotedLineBytes) return text;
+  return text.substr(0, 60) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string line_problem(const RecordLine& line) {
+  if (line.too_long) return "too long (over " + std::to_string(kMaxLineBytes) + " bytes)";
+  if (line.has_nul) return "holds a NUL byte, not a record";
+  if (line.text.rfind(kByteOrderMark, 0) == 0) {
+    return "starts with a byte-order mark (the bytes EF BB BF), which no record holds: save the "
+           "file without it";
+  }
+  return "";
+}
+
+bool board_like(const std::string& field) {
+  return field.size() == static_cast<size_t>(kBoardChars) ||
+         field.find_first_not_of("0123456789ABCDEFabcdef-") == std::string::npos;
+}
+
+RecordKind judge_record_line(RecordLine* line, const std::string& where, NumbersFrame frame,
                              BatchRecord* record, JudgedRecord* judged) {
-  const std::string at = "vask: " + where + "line " + std::to_string(line->number) + ": ";
-  if (line->too_long) {
+  const auto refuse = [&](const std::string& reason) {
+    judged->reason = reason;
     judged->message =
-        at + "too long for a record (over " + std::to_string(kMaxRecordLine) + " bytes)\n";
+        "vask: " + where + "line " + std::to_string(line->number) + ": " + reason + "\n";
     return RecordKind::kBad;
-  }
-  if (line->has_nul) {
-    judged->message = at + "holds a NUL byte, not a record\n";
-    return RecordKind::kBad;
-  }
+  };
+  if (const std::string problem = line_problem(*line); !problem.empty()) return refuse(problem);
   // parse_record_line cuts the line into its fields in place; `shown` keeps it for messages.
-  const std::string shown(line->text, line->length);
-  if (shown.rfind(kByteOrderMark, 0) == 0) {
-    judged->message = at +
-                      "starts with a byte-order mark (the bytes EF BB BF), which no record "
-                      "holds: save the file without it\n";
-    return RecordKind::kBad;
-  }
-  const std::string forms = with_moves ? std::string("not a --check line (") + kLineForms +
-                                             "; each followed by the moves, U D L R or - "
-                                             "for none): "
-                                       : std::string("not a record (") + kLineForms + "): ";
-  judged->moves.clear();
-  if (with_moves) {
-    // The moves are the last field; the rest of the line is a record of any form.
-    const size_t end = shown.find_last_not_of(kBlanks);
-    const size_t start = end == std::string::npos ? 0 : shown.find_last_of(kBlanks, end) + 1;
-    const std::string last = end == std::string::npos ? "" : shown.substr(start, end + 1 - start);
-    if (!is_moves_field(last)) {
-      const std::string rest = shown.substr(0, start);
-      switch (shape_of(shown)) {
-        case RecordShape::kEmpty:
-        case RecordShape::kComment:
-          return RecordKind::kEmpty;
-        case RecordShape::kRecord:
-          judged->message = at + "no moves after the board (U D L R, or - for none): " + shown;
-          break;
-        default:
-          judged->message =
-              shape_of(rest) == RecordShape::kRecord
-                  ? at + "bad moves \"" + last + "\" (the blank's moves U D L R, or - for none)"
-                  : at + forms + shown;
-          break;
-      }
-      judged->message += "\n";
-      return RecordKind::kBad;
-    }
-    judged->moves = last == "-" ? "" : last;
-    line->text[start] = '\0';
-  }
-  switch (parse_record_line(line->text, record)) {
+  const std::string shown = line->text;
+  switch (parse_record_line(line->text.data(), record, frame)) {
     case RecordShape::kEmpty:
-      if (!with_moves) return RecordKind::kEmpty;
-      judged->message = at + forms + shown + "\n";  // moves without a board
-      return RecordKind::kBad;
     case RecordShape::kComment:
       return RecordKind::kEmpty;
     case RecordShape::kNotRecord:
-      judged->message = at + forms + shown + "\n";
-      return RecordKind::kBad;
+      return refuse(std::string("not a record (") + kLineForms + "): " + quoted_line(shown));
     case RecordShape::kBadTag:
-      judged->message = at + "bad level tag \"" + record->tag + "\" (Level_N or N expected)\n";
-      return RecordKind::kBad;
+      return refuse(std::string("bad level tag \"") + record->tag + "\" (Level_N or N expected)");
     case RecordShape::kRecord:
       break;
   }
   judged->numbers_form = record->board == record->numbers_board;
   if (judged->numbers_form) {
     const std::string numbers = leading_fields(shown, kBoardChars);
-    const std::string problem = numbers_problem(numbers, record->board);
-    if (!problem.empty()) {
-      judged->message = at + "bad board \"" + numbers + "\": " + problem + "\n";
-      return RecordKind::kBad;
-    }
+    if (const std::string refusal = numbers_refusal(numbers, record->board, frame);
+        !refusal.empty())
+      return refuse(refusal);
   } else if (const std::string refusal = board_refusal(record->board); !refusal.empty()) {
-    judged->message = at + refusal + "\n";
-    return RecordKind::kBad;
+    return refuse(refusal);
   }
   judged->board = record->board;
   judged->has_tag = record->tag != nullptr;

@@ -1,91 +1,76 @@
 #include "vask/solution_check.h"
 
-#include <cstdio>
-
+#include "judge/json_line.h"
 #include "optimal/moves.h"
 
-void judge_moves(PackedBoard board, const std::string& moves, SolutionCheck* check) {
-  check->length = static_cast<int>(moves.size());
-  check->first_illegal = 0;
-  for (size_t k = 0; k < moves.size(); ++k) {
+Replay replay_solution(PackedBoard board, const MoveReading& reading) {
+  Replay replay;
+  replay.length = static_cast<int>(reading.blank.size());
+  for (size_t k = 0; k < reading.blank.size(); ++k) {
     int d = 0;
-    while (d < 4 && kMoveLetters[d] != moves[k])
+    while (d < 4 && kMoveLetters[d] != reading.blank[k])
       ++d;
     if (d == 4 || (move_mask[blank_position(board)] & (1 << d)) == 0) {
-      check->first_illegal = static_cast<int>(k) + 1;
-      check->solves = false;
-      return;
+      replay.first_illegal = static_cast<int>(k) + 1;
+      replay.illegal_letter = k < reading.written.size() ? reading.written[k] : reading.blank[k];
+      return replay;
     }
     board = apply_move(board, d);
   }
-  check->solves = board == kGoalKey;
+  replay.solves = board == kGoalKey;
+  return replay;
 }
 
-bool is_optimal(const SolutionCheck& check) {
-  return check.solves && check.length == check.shortest;
+SolutionFacts solution_facts(const BatchItem& item, int shortest) {
+  SolutionFacts facts;
+  facts.readable = item.reading.problem.empty();
+  facts.problem = item.reading.problem;
+  if (facts.readable) facts.replay = replay_solution(pack_board(item.board.c_str()), item.reading);
+  facts.shortest = shortest;
+  facts.has_tag = item.has_tag;
+  facts.tag = item.level;
+  return facts;
+}
+
+bool right_when_turned(const BatchItem& item, const SolutionFacts& facts) {
+  const Verdict verdict = verdict_of(facts);
+  if (verdict != Verdict::kIllegal && verdict != Verdict::kNotSolving) return false;
+  MoveReading turned;
+  turned.blank = opposite_moves(item.reading.blank);
+  const Replay replay = replay_solution(pack_board(item.board.c_str()), turned);
+  return replay.solves && replay.length == facts.shortest;
 }
 
 namespace {
 
-const char* moves_word(int count) {
-  return count == 1 ? "move" : "moves";
-}
-
-const char* truth(bool value) {
-  return value ? "true" : "false";
+std::string json_or_null(bool present, const std::string& text) {
+  return present ? json_string(text) : "null";
 }
 
 }  // namespace
 
-std::string check_line(const SolutionCheck& check, OutputFormat format) {
-  char text[160];
-  if (format == OutputFormat::kJson) {
-    const std::string first_illegal =
-        check.first_illegal > 0 ? std::to_string(check.first_illegal) : "null";
-    std::snprintf(text, sizeof text,
-                  ",\"legal\":%s,\"first_illegal\":%s,\"solves\":%s,\"length\":%d,"
-                  "\"shortest\":%d,\"optimal\":%s}\n",
-                  truth(check.first_illegal == 0), first_illegal.c_str(), truth(check.solves),
-                  check.length, check.shortest, truth(is_optimal(check)));
-    return "{\"board\":\"" + check.board + "\",\"moves\":\"" + check.moves + "\"" + text;
+std::string check_line(const BatchItem& item, const SolutionFacts* facts, OutputFormat format) {
+  if (format != OutputFormat::kJson) {
+    if (facts == nullptr) return item.label + ": unreadable: " + item.reason + "\n";
+    std::string line = item.label + ": " + item.board;
+    if (item.has_tag) line += " Level_" + std::to_string(item.level);
+    return line + ": " + verdict_text(*facts) + "\n";
   }
-  std::string line = check.board;
-  if (check.has_tag) line += " Level_" + std::to_string(check.tag);
-  std::snprintf(text, sizeof text, ": %d %s: ", check.length, moves_word(check.length));
-  line += text;
-  if (check.first_illegal > 0) {
-    std::snprintf(text, sizeof text, "move %d (%c) is not legal (shortest %d)", check.first_illegal,
-                  check.moves[static_cast<size_t>(check.first_illegal) - 1], check.shortest);
-  } else if (!check.solves) {
-    std::snprintf(text, sizeof text, "legal, does not reach the goal (shortest %d)",
-                  check.shortest);
-  } else if (check.length > check.shortest) {
-    const int over = check.length - check.shortest;
-    std::snprintf(text, sizeof text, "solves, %d %s longer than the shortest (%d)", over,
-                  moves_word(over), check.shortest);
+  std::string line = "{\"board\":" + json_or_null(facts != nullptr, item.board) +
+                     ",\"moves\":" + json_or_null(facts != nullptr, item.moves) + ",";
+  if (facts != nullptr) {
+    line += verdict_json(*facts);
   } else {
-    std::snprintf(text, sizeof text, "shortest");
+    line +=
+        "\"legal\":null,\"first_illegal\":null,\"solves\":null,\"length\":null,\"shortest\":null,"
+        "\"optimal\":false";
   }
-  return line + text + "\n";
-}
-
-void count_check(const SolutionCheck& check, CheckTally* tally) {
-  ++tally->read;
-  if (check.first_illegal > 0) {
-    ++tally->illegal;
-  } else if (!check.solves) {
-    ++tally->not_solving;
-  } else if (check.length > check.shortest) {
-    ++tally->longer;
-  } else {
-    ++tally->shortest;
-  }
-}
-
-std::string check_summary(const CheckTally& tally) {
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "Solutions: %ld read, %ld shortest, %ld longer, %ld not solving, %ld illegal\n",
-                tally.read, tally.shortest, tally.longer, tally.not_solving, tally.illegal);
-  return text;
+  line += ",\"line\":" + std::to_string(item.line);
+  if (!item.file.empty()) line += ",\"file\":" + json_string(item.file);
+  line += ",\"input\":" + json_or_null(!item.input.empty(), item.input);
+  line += ",\"tag\":" + (facts != nullptr && item.has_tag ? std::to_string(item.level) : "null");
+  line += ",\"verdict\":" +
+          json_string(facts != nullptr ? verdict_name(verdict_of(*facts)) : "unreadable");
+  const std::string reason = facts != nullptr ? facts->problem : item.reason;
+  return line + ",\"reason\":" + json_or_null(!reason.empty(), reason) + "}\n";
 }

@@ -1,66 +1,43 @@
-// vask --check: someone else's moves for a board, judged against a shortest solution.
+// vask --check: someone else's moves for a board, replayed on it and judged against a shortest
+// solution (judge/solution_verdict.h), one line per input line.
 //
-// The moves are the blank's, letters U D L R (optimal/moves.h), in the frame of the form the
-// board came in: a board in the numeric form (batch/board_numbers.h) takes the moves of that
-// form's frame, as vask --optimal --format numbers writes them, and they are turned into ours
-// before they are replayed.
-//
-// A solution is judged on four counts: every move legal (none takes the blank off the board;
-// else the first that does), the last board the goal, its length, and that length against the
-// shortest. It is right ("optimal") when it is legal, reaches the goal and is shortest.
-//
-// The lines, one per solution:
-//   records (text)  "BOARD[ Level_N]: L moves: VERDICT", VERDICT being one of
-//                     shortest
-//                     solves, K moves longer than the shortest (S)
-//                     legal, does not reach the goal (shortest S)
-//                     move K (X) is not legal (shortest S)
-//   json            {"board":B,"moves":M,"legal":true|false,"first_illegal":K or null,
-//                    "solves":true|false,"length":L,"shortest":S,"optimal":true|false}
-// where BOARD and B are the board in this project's notation, M the moves as written, K of
-// first_illegal the number of the first move that is not legal, counted from 1. The summary:
-// "Solutions: R read, A shortest, B longer, C not solving, D illegal".
+// The moves come read by vask/check_lines.h: the blank's moves in our frame, with each move's
+// letter as written. The lines, in input order:
+//   records (text)  "LABEL: BOARD[ Level_N]: VERDICT" for a solution, VERDICT the verdict's text
+//                   form, and "LABEL: unreadable: REASON" for a line whose board could not be
+//                   read; LABEL is "line N" ("FILE: line N" with several inputs)
+//   json            {"board":B,"moves":M,"legal":..,"first_illegal":..,"solves":..,"length":L,
+//                    "shortest":S,"optimal":..,"line":N,"file":F,"input":I,"tag":T,
+//                    "verdict":V,"reason":R}
+// where BOARD and B are the board in this project's notation, M the moves as written, N the
+// line's number in its input, F that input as given (only with several inputs), I the board as
+// the line wrote it, T the tag or null, V the verdict's name and R why the line or its moves could
+// not be read (null when they could). For an unreadable line B, M and the verdict's keys are
+// null and optimal false.
 //
 // Nothing here fails; memory running out throws.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "cli/output_format.h"
 #include "engine/packed_board.h"
+#include "judge/move_text.h"
+#include "judge/solution_verdict.h"
+#include "vask/batch_inputs.h"
 
-struct SolutionCheck {
-  std::string board;     // this project's notation
-  bool has_tag = false;  // the line held a tag, only shown
-  int tag = 0;
-  std::string moves;      // as written, in the frame of the board's form
-  int length = 0;         // the moves' count
-  int first_illegal = 0;  // the first move (from 1) that takes the blank off the board; 0: none
-  bool solves = false;    // every move legal and the last board the goal
-  int shortest = 0;       // the length of a shortest solution
-};
+// Replays the blank's moves of `reading` (in our frame) on `board`: the length, the first move
+// that takes the blank off the board (with its letter as written) and whether the goal is
+// reached.
+Replay replay_solution(PackedBoard board, const MoveReading& reading);
 
-// Replays `moves` (letters U D L R in this project's frame) on `board` and sets check->length,
-// first_illegal and solves.
-void judge_moves(PackedBoard board, const std::string& moves, SolutionCheck* check);
+// The facts of `item`'s solution (a record read with its moves) against `shortest`.
+SolutionFacts solution_facts(const BatchItem& item, int shortest);
 
-// Legal, reaches the goal and is shortest.
-bool is_optimal(const SolutionCheck& check);
+// The line of `item` in `format` (kRecords or kJson), with its line feed: a record with the facts
+// of its solution, or a bad line (facts null).
+std::string check_line(const BatchItem& item, const SolutionFacts* facts, OutputFormat format);
 
-// The line of `check` in `format` (kRecords or kJson), with its line feed.
-std::string check_line(const SolutionCheck& check, OutputFormat format);
-
-// The count of each verdict over the solutions judged, and the summary line they make.
-struct CheckTally {
-  long read = 0;
-  long shortest = 0;
-  long longer = 0;
-  long not_solving = 0;  // legal, but not ending at the goal
-  long illegal = 0;
-};
-
-void count_check(const SolutionCheck& check, CheckTally* tally);
-
-// "Solutions: R read, A shortest, B longer, C not solving, D illegal" and a line feed.
-std::string check_summary(const CheckTally& tally);
+// True when the moves of a wrong solution, every one turned to its opposite, would be shortest
+// (judge/reading_hint.h).
+bool right_when_turned(const BatchItem& item, const SolutionFacts& facts);

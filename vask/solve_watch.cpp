@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "progress/status_line.h"
+
 namespace {
 
 std::atomic<bool> interrupt_seen{false};
@@ -41,7 +43,7 @@ SolveWatch::~SolveWatch() {
   done_.store(true);
   if (thread_.joinable()) {
     thread_.join();
-    if (shown_) std::fprintf(stderr, "\r%*s\r", 70, "");
+    status_line_erase();
   }
   if (former_action.sa_handler != SIG_IGN) sigaction(SIGINT, &former_action, nullptr);
 }
@@ -58,11 +60,11 @@ void SolveWatch::show_progress() {
     if (++ticks % 10 != 0) continue;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    shown_ = true;
-    std::fprintf(stderr, "\r%s: bound %d, %.1f M nodes, %.1f s   ", program_,
-                 progress_.bound.load(), static_cast<double>(progress_.nodes.load()) / 1e6,
-                 seconds);
-    std::fflush(stderr);
+    char line[120];
+    std::snprintf(line, sizeof line, "%s: bound %d, %.1f M nodes, %.1f s", program_,
+                  progress_.bound.load(), static_cast<double>(progress_.nodes.load()) / 1e6,
+                  seconds);
+    status_line_draw(line);
   }
 }
 

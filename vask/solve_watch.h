@@ -1,8 +1,8 @@
 // One long optimal solve, watched: while it runs, its bound, nodes and time go to stderr twice a
-// second when stderr is a terminal, and Ctrl-C (SIGINT) asks it to stop instead of ending the
-// process mid-line (unless the process ignores SIGINT, which it then keeps doing). After a stopped
-// solve the caller reports and ends the process through end_by_interrupt, so the shell still sees
-// the signal.
+// second when stderr is a terminal (the status line, progress/status_line.h), and Ctrl-C (SIGINT)
+// asks it to stop instead of ending the process mid-line (unless the process ignores SIGINT, which
+// it then keeps doing). After a stopped solve the caller reports and ends the process through
+// end_by_interrupt, so the shell still sees the signal.
 //
 // Nothing here fails: without a thread for the progress line the solve just runs silent.
 #pragma once
@@ -34,7 +34,6 @@ class SolveWatch {
   SolveProgress progress_;
   SolveLimits limits_;
   std::atomic<bool> done_{false};
-  bool shown_ = false;  // a progress line is on the terminal (set by the thread, read after join)
   std::thread thread_;
 };
 

@@ -14,8 +14,12 @@
 #include <vector>
 
 #include "batch/batch_file.h"
+#include "batch/board_numbers.h"
 #include "bounds/bound_choice.h"
 #include "bounds/bound_ladder.h"
+#include "bounds/table_decision.h"
+#include "budget/figures.h"
+#include "budget/memory_budget.h"
 #include "cli/stdout_error.h"
 #include "cli/table_options.h"
 #include "cli/thread_limits.h"
@@ -27,6 +31,7 @@
 #include "engine/search_context.h"
 #include "engine/solve.h"
 #include "engine/store.h"
+#include "progress/status_line.h"
 #include "tables/pattern_file.h"
 #include "vask/batch_progress.h"
 #include "vask/optimal_report.h"
@@ -86,7 +91,7 @@ int solve_and_report(const char* board, bool has_level, int level, bool hint,
 }
 
 int solve_batch(BatchInputs* inputs, bool quiet) {
-  const bool shown = progress_wanted(quiet);
+  const bool shown = progress_wanted(quiet) && !inputs->reads_terminal();
   BatchProgress progress(shown, shown ? inputs->count_lines() : std::nullopt);
   progress.show();
   int status = kExitOk;
@@ -101,8 +106,8 @@ int solve_batch(BatchInputs* inputs, bool quiet) {
       continue;
     }
     progress.before_output();
-    if (solve_and_report(item.board.c_str(), item.has_tag, item.level, shown, &progress) ==
-            kExitNoConnection &&
+    if (solve_and_report(item.board.c_str(), item.has_tag, item.level, progress_wanted(quiet),
+                         &progress) == kExitNoConnection &&
         status == kExitOk) {
       status = kExitNoConnection;
     }
@@ -116,22 +121,7 @@ int solve_batch(BatchInputs* inputs, bool quiet) {
 }
 
 int finish_output(int status) {
-  errno = 0;
-  const bool flushed = std::fflush(stdout) == 0;
-  const int flush_error = errno;
-  const bool clean = flushed && !std::ferror(stdout);
-  errno = 0;
-  const bool closed = std::fclose(stdout) == 0;
-  const int close_error = errno;
-  if (clean && closed) return status;
-  int error = !flushed ? flush_error : close_error;
-  if (error == 0) error = kept_stdout_error();
-  if (error != 0) {
-    std::fprintf(stderr, "vask: cannot write standard output: %s\n", std::strerror(error));
-  } else {
-    std::fputs("vask: cannot write standard output: a write failed\n", stderr);
-  }
-  return kExitIoError;
+  return finish_standard_output("vask", status);
 }
 
 namespace {
@@ -140,6 +130,22 @@ namespace {
 // shape, or it names no file and looks like a mistyped board, as vask has always judged it (16
 // characters, nothing but board characters, or followed by a level tag alone), so that its
 // refusal says what is wrong with the board.
+// True when `args` start with sixteen numbers of the numeric form, one board given as its
+// numbers: *board is then that board read in `frame` and *numbers the numbers as the arguments
+// give them, separated by single spaces.
+bool numbers_arguments(const std::vector<std::string>& args, NumbersFrame frame, char* board,
+                       std::string* numbers) {
+  if (args.size() < static_cast<size_t>(kBoardChars)) return false;
+  int values[kBoardChars];
+  numbers->clear();
+  for (int k = 0; k < kBoardChars; ++k) {
+    if (!numbers_field(args[k].c_str(), &values[k])) return false;
+    *numbers += (k > 0 ? " " : "") + args[k];
+  }
+  numbers_to_board(values, board, frame);
+  return true;
+}
+
 bool names_a_board(const std::vector<std::string>& args) {
   const std::string& arg = args[0];
   if (board_shaped(arg.c_str())) return true;
@@ -152,66 +158,109 @@ bool names_a_board(const std::vector<std::string>& args) {
          (args.size() == 2 && parse_tag(args[1].c_str(), &level));
 }
 
-// vask --build-tables: obtains the tables (building what is missing or damaged) and prints the
-// path of each file. Status 0 when the split asked for is in its folder, else
-// kExitOutOfMemory (the tables could not be built) or kExitIoError (they could not be kept;
-// obtain_pattern_tables has said why).
+// What vask takes beside the tables, in its memory budget: the libraries' start (as the plan of
+// puzzles counts it, budget/figures.h), and for each thread past the first, whether it solves
+// boards (the solver allocates nothing) or builds tables, a few KB touched and its whole stack
+// reserved.
+constexpr Footprint kVaskStart = mapped(kLibraryStartResident, kTeamStartBytes);
+constexpr Footprint kVaskThread = mapped(kBuildThreadResident, kThreadReservedBytes);
+
+// The table decision of a run of vask: for `threads` threads solving `solvers` boards at once (a
+// job of boards, its ladder), or for the split given alone (`exactly`, --build-tables).
+TableDecision vask_tables(const TableOptions& tables, int threads, int solvers, bool exactly,
+                          const MemoryBudget& budget) {
+  TableJob job;
+  job.forced = tables.forced || exactly;
+  job.given = exactly ? Bound(tables.split) : forced_bound(tables);
+  job.kept = kept_splits(tables.dir);
+  job.may_step_down = !exactly;
+  job.threads = threads;
+  job.may_lower_threads = true;
+  job.solvers = solvers;
+  job.per_thread = kVaskThread;
+  job.beside = kVaskStart;
+  return decide_tables(job, budget);
+}
+
+// What the run takes beside its tables with the decision's threads.
+Footprint vask_beside(const TableDecision& decision) {
+  return kVaskStart + kVaskThread * static_cast<uint64_t>(decision.threads - 1);
+}
+
+// The team of the whole run, of the decision's threads; says so when fewer could start.
+void say_team_shortfall(const ThreadTeam& team, bool quiet) {
+  if (!quiet && team.size() < team.wanted())
+    std::fprintf(stderr, "vask: %s\n", team_shortfall_line(team).c_str());
+}
+
+// vask --build-tables: obtains the tables of the split asked for (7-8 by default), building
+// what is missing or damaged, and prints the path of each file. Builds no other split: when the
+// split's tables do not fit the memory, one line says what they need and what is allowed, and
+// nothing is built. Status 0 when the split asked for is in its folder, else kExitOutOfMemory
+// (the tables do not fit, or memory ran out while building them) or kExitIoError (they could not
+// be kept; obtain_pattern_tables has said why).
 int build_tables(const VaskOptions& options) {
-  TableOptions choice = options.tables;
-  std::string problem;
-  if (!table_choice_from_environment(&choice, &problem)) {
-    std::fprintf(stderr, "vask: %s\n", problem.c_str());
+  const TableOptions& choice = options.tables;
+  if (!choice.problem.empty()) {
+    std::fprintf(stderr, "vask: %s\n", choice.problem.c_str());
     return kExitUsage;
   }
-  choice.use = true;
-  ThreadTeam team(threads_beside_tables(tbb::info::default_concurrency(), choice));
+  const char* name = split_layout(choice.split).name;
+  const MemoryBudget budget = MemoryBudget::of_this_process();
+  const TableDecision decision =
+      vask_tables(choice, tbb::info::default_concurrency(), 1, true, budget);
+  if (!decision.fits) {
+    const std::optional<Shortfall> why = budget.shortfall(kVaskStart + decision.tables);
+    std::fprintf(stderr, "vask: the %s pattern tables were not %s: %s them needs %s\n", name,
+                 decision.build ? "built" : "loaded", decision.build ? "building" : "loading",
+                 why ? shortfall_text(*why).c_str() : "more memory than there is");
+    return kExitOutOfMemory;
+  }
+  ThreadTeam team(decision.threads);
+  say_team_shortfall(team, options.quiet);
   std::unique_ptr<const PatternTables> tables;
-  team.run([&] { tables = tables_for_run(choice, "vask", team.size(), options.quiet); });
-  if (tables == nullptr || tables->split != choice.split) return kExitOutOfMemory;
-  TableRequest request;
-  request.dir = choice.dir;
-  const std::string dir = table_dir(request);
-  if (!pattern_tables_kept(choice.split, dir)) return kExitIoError;
+  team.run([&] {
+    TableRequest request = table_request(choice.split, choice, "vask", team.size(), options.quiet,
+                                         &budget, vask_beside(decision));
+    request.may_step_down = false;
+    tables = obtain_pattern_tables(request);
+  });
+  if (tables == nullptr) {
+    std::fprintf(stderr,
+                 "vask: the %s pattern tables were not built: memory ran out while "
+                 "building them\n",
+                 name);
+    return kExitOutOfMemory;
+  }
+  if (!pattern_tables_kept(choice.split, choice.dir)) return kExitIoError;
   for (const PatternTable& table : tables->tables)
-    std::printf("%s/%s\n", dir.c_str(), pattern_file_name(table.group).c_str());
+    std::printf("%s/%s\n", choice.dir.c_str(), pattern_file_name(table.group).c_str());
   return kExitOk;
 }
 
-// The bound ladder of an --optimal job that solves `solvers` boards at once, its builds on
-// `threads` threads: the one bound --tables or $PUZZLES_TABLES forces, had now, before the first
-// board is read, so that its build never holds up a line; else the steps of bound_ladder from
-// the tables kept, got as the job climbs (on the threads of the task arena it solves in), their
-// build progress shown when `build_progress` and stderr is a terminal. Null, with the line said,
-// when $PUZZLES_TABLES names no bound.
-std::unique_ptr<BoundLadder> ladder_for(const VaskOptions& options, int threads, int solvers,
-                                        bool build_progress) {
-  TableOptions tables = options.tables;
-  std::string problem;
-  if (!table_choice_from_environment(&tables, &problem)) {
-    std::fprintf(stderr, "vask: %s\n", problem.c_str());
-    return nullptr;
+// The bound ladder of an --optimal job, made on the run's team (the calling task arena): the
+// one bound --tables or $PUZZLES_TABLES forces, had now, before the first board is read, so that
+// its build never holds up a line; else the steps of the decision from the tables kept, got as
+// the job climbs, their build progress shown when `build_progress` and stderr is a terminal.
+std::unique_ptr<BoundLadder> ladder_of(const VaskOptions& options, const TableDecision& decision,
+                                       const MemoryBudget& budget, int threads,
+                                       bool build_progress) {
+  if (options.tables.forced) {
+    // Tables weaker than those forced, or none, where those do not fit the memory.
+    if (decision.bound != decision.wanted)
+      std::fprintf(stderr, "vask: %s\n",
+                   step_down_line(*decision.wanted, decision.wanted_kept, decision.bound,
+                                  decision.wanted_shortfall)
+                       .c_str());
+    return std::make_unique<BoundLadder>(tables_of_bound(decision.bound, options.tables, "vask",
+                                                         threads, options.quiet, &budget,
+                                                         vask_beside(decision)));
   }
-  // As many of the threads as fit beside the strongest tables that fit, started up front.
-  ThreadTeam team(threads_beside_tables(threads, tables));
-  if (tables.forced) {
-    std::unique_ptr<const PatternTables> had;
-    team.run([&] { had = tables_for_run(tables, "vask", team.size(), options.quiet); });
-    return std::make_unique<BoundLadder>(std::move(had));
-  }
-  TableRequest request;
-  request.dir = tables.dir;
-  request.threads = team.size();
-  request.progress = build_progress && !options.quiet;
-  request.program = "vask";
-  const int cores = tbb::info::default_concurrency();
-  // The first step's tables are loaded here (rebuilt, when damaged, on the threads of -j).
-  std::unique_ptr<BoundLadder> ladder;
-  team.run([&] {
-    ladder = std::make_unique<BoundLadder>(
-        bound_ladder(kept_splits(table_folder(tables)), team.size(), std::min(solvers, cores)),
-        request);
-  });
-  return ladder;
+  TableRequest request =
+      table_request(PatternSplit::k78, options.tables, "vask", threads,
+                    options.quiet || !build_progress, &budget, vask_beside(decision));
+  // The first step's tables are loaded here (rebuilt, when damaged, on the team).
+  return std::make_unique<BoundLadder>(decision.ladder, request);
 }
 
 // The program once its options are read.
@@ -230,44 +279,85 @@ int run_with_options(const VaskOptions& options) {
   if (options.build_tables) return build_tables(options);
   const std::vector<std::string>& args = options.positional;
   const int threads = options.threads > 0 ? options.threads : tbb::info::default_concurrency();
+  // Sixteen numbers are one board, given in its numeric form.
+  char numbers_board[kBoardSize];
+  std::string numbers;
+  const bool numbers_given = numbers_arguments(args, options.numbers, numbers_board, &numbers);
   // --check reads files alone: an argument of board shape is refused, any other is a file.
-  if (options.check && !args.empty() && board_shaped(args[0].c_str()))
+  if (options.check && !args.empty() && (board_shaped(args[0].c_str()) || numbers_given))
     return usage_error("vask",
                        "--check reads its lines from files or standard input: "
                        "echo 'BOARD MOVES' | vask --check");
-  // A build keeps to the threads of -j.
-  if (options.check || args.empty() || !names_a_board(args)) {
-    BatchInputs inputs(args, options.check);
-    if (!options.optimal && !options.check) return solve_batch(&inputs, options.quiet);
-    // The batch's own progress line leaves no room for a build's.
-    const std::unique_ptr<BoundLadder> ladder = ladder_for(options, threads, threads, false);
-    if (ladder == nullptr) return kExitUsage;
-    return report_optimal_batch(&inputs, OptimalBatchOptions{threads, options.format, options.quiet,
-                                                             ladder.get(), options.check});
+  const bool batch = options.check || args.empty() || (!numbers_given && !names_a_board(args));
+  const BatchReading reading{options.check, options.numbers, options.moves};
+  if (batch && !options.optimal && !options.check) {
+    BatchInputs inputs(args, reading);
+    return solve_batch(&inputs, options.quiet);
   }
-  if (args.size() > 2) return usage_error("vask", "too many arguments after the board");
   int level = 0;
-  if (args.size() == 2 && !parse_tag(args[1].c_str(), &level)) {
-    std::fprintf(stderr, "vask: bad level tag \"%s\" (Level_N or N expected)\n", args[1].c_str());
+  // The board's own argument (its numbers as one) and what follows it.
+  std::vector<std::string> board_args = args;
+  if (!batch) {
+    if (numbers_given) {
+      board_args.assign(args.begin() + kBoardChars - 1, args.end());
+      board_args[0] = numbers_board;
+    }
+    if (board_args.size() > 2) return usage_error("vask", "too many arguments after the board");
+    if (board_args.size() == 2 && !parse_tag(board_args[1].c_str(), &level)) {
+      std::fprintf(stderr, "vask: bad level tag \"%s\" (Level_N or N expected)\n",
+                   board_args[1].c_str());
+      return kExitUsage;
+    }
+    if (numbers_given) {
+      if (const std::string refusal = numbers_refusal(numbers, numbers_board, options.numbers);
+          !refusal.empty()) {
+        std::fprintf(stderr, "vask: %s\n", refusal.c_str());
+        return kExitUsage;
+      }
+    } else if (!check_board("", board_args[0].c_str())) {
+      return kExitUsage;
+    }
+    if (!options.optimal)
+      return solve_and_report(board_args[0].c_str(), board_args.size() == 2, level,
+                              progress_wanted(options.quiet));
+  }
+  // --optimal or --check: one decision of the tables and the threads, one team for the run.
+  if (!options.tables.problem.empty()) {
+    std::fprintf(stderr, "vask: %s\n", options.tables.problem.c_str());
     return kExitUsage;
   }
-  if (!check_board("", args[0].c_str())) return kExitUsage;
-  if (options.optimal) {
-    const std::unique_ptr<BoundLadder> ladder = ladder_for(options, threads, 1, true);
-    if (ladder == nullptr) return kExitUsage;
-    int status = kExitOk;
-    ThreadTeam team(threads_beside_tables(threads, options.tables));
+  stop_in_order_when_threads_fail("vask: out of memory: ", "", true);
+  const MemoryBudget budget = MemoryBudget::of_this_process();
+  const int solvers = batch ? std::min(threads, tbb::info::default_concurrency()) : 1;
+  const TableDecision decision = vask_tables(options.tables, threads, solvers, false, budget);
+  ThreadTeam team(decision.threads);
+  say_team_shortfall(team, options.quiet);
+  int status = kExitOk;
+  if (batch) {
+    BatchInputs inputs(args, reading);
     team.run([&] {
-      status = report_optimal_board(args[0].c_str(), args.size() == 2, level, options.format,
-                                    ladder.get(), options.quiet);
+      // The batch's own progress line leaves no room for a build's.
+      const std::unique_ptr<BoundLadder> ladder =
+          ladder_of(options, decision, budget, team.size(), false);
+      OptimalBatchOptions batch_options{team.size(), options.format, options.quiet, ladder.get(),
+                                        options.check};
+      batch_options.frame = options.numbers;
+      batch_options.convention = options.moves;
+      status = report_optimal_batch(&inputs, batch_options);
     });
-    // The answer came before the large tables started ahead: their build is dropped, and the
-    // process ends without waiting for it (what of them was kept is whole: each file is
-    // replaced whole or not at all).
-    if (ladder->climbing()) std::_Exit(finish_output(status));
     return status;
   }
-  return solve_and_report(args[0].c_str(), args.size() == 2, level, progress_wanted(options.quiet));
+  team.run([&] {
+    const std::unique_ptr<BoundLadder> ladder =
+        ladder_of(options, decision, budget, team.size(), true);
+    status =
+        report_optimal_board(board_args[0].c_str(), board_args.size() == 2, level, options.format,
+                             options.numbers, options.moves, ladder.get(), options.quiet);
+    // The answer came before a build started ahead ended: the build is cancelled and waited
+    // for, and nothing of it is kept.
+    ladder->finish_ahead();
+  });
+  return status;
 }
 
 }  // namespace

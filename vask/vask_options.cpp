@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/option_values.h"
 #include "cli/usage_error.h"
 #include "cli/version.h"
 #include "engine/search_context.h"
+#include "judge/move_text.h"
 
 namespace {
 
@@ -29,36 +31,54 @@ constexpr char kUsage[] =
     "       vask --version         show the version\n"
     "Options: -h, --help; --version; --optimal; --check; -j, --threads N (records of an\n"
     "--optimal or --check batch solved at once, every core by default); --format F (records,\n"
-    "lines, json or numbers; with --optimal; records or json with --check); -q, --quiet (no\n"
-    "progress on a terminal); --tables T (the bound of --optimal and --check, whatever the\n"
+    "lines, json or numbers; with --optimal; records or json with --check); --moves M (blank,\n"
+    "the default: each letter where the blank goes; or tile: where the tile slides; the moves\n"
+    "--optimal writes and --check reads); --numbers N (the frame of sixteen numbers read or\n"
+    "written: blank-first, the default, goal 0 1 ... 15 as published sets write it, our board\n"
+    "under a half turn; or blank-last, goal 1 2 ... 15 0, our board as it stands); -q, --quiet\n"
+    "(no progress on a terminal); --tables T (the bound of --optimal and --check, whatever the\n"
     "job: the 7-8, 6-6-3 or 5-5-5 pattern tables, or none for Manhattan distance and linear\n"
     "conflicts; default $PUZZLES_TABLES, else the bound the job repays); --table-dir DIR\n"
     "(where the tables are kept; default $PUZZLES_TABLE_DIR, else $XDG_CACHE_HOME/puzzles,\n"
     "else ~/.cache/puzzles); -- ends the options.\n"
     "An argument of board shape is always a board, even when it starts with the blank '-'.\n"
     "BOARD is 16 characters, row by row: the tiles 1-9 and A-F and the blank '-', each once;\n"
-    "the goal is 123456789ABCDEF-. A batch line is \"vask BOARD Level_N\", \"vask BOARD\",\n"
-    "\"BOARD\", \"BOARD N\" or sixteen numbers 0-15 (the blank 0, goal 0 1 ... 15) and an\n"
-    "optional N; lines starting with # are comments. A line holds at most 255 bytes.\n"
+    "the goal is 123456789ABCDEF-; or sixteen numbers 0-15 (the blank 0) as arguments. A batch\n"
+    "line is \"vask BOARD Level_N\", \"vask BOARD\", \"BOARD\", \"BOARD N\" or sixteen numbers\n"
+    "0-15 and an optional N; lines starting with # are comments. A line holds at most 1048576\n"
+    "bytes.\n"
     "--optimal prints \"BOARD [Level_N]: L moves MOVES\", MOVES the blank's moves U D L R.\n"
-    "A --check line is a batch line and then MOVES (- for none), in the numeric form's own\n"
-    "frame for a board of sixteen numbers, as --optimal --format numbers writes them.\n"
+    "A --check line is a batch line and then MOVES (- or nothing for none; either case; spaces\n"
+    "or commas between them allowed), in the numeric form's own frame for a board of sixteen\n"
+    "numbers, as --optimal --format numbers writes them; or a line --optimal writes. A line\n"
+    "whose tag is not its board's shortest length is judged wrong.\n"
     "Exit status: 0 all solved, 1 an input or standard output failed, 2 bad use or input,\n"
-    "3 out of memory, 4 (--check) a solution illegal, not solving or not shortest, 5 no\n"
-    "connection found.\n";
+    "3 out of memory, 4 (--check) a solution illegal, not solving, not shortest, unreadable\n"
+    "or not at its tag (before 2), 5 no connection found.\n";
 
 const std::vector<std::string> kKnownOptions = {
-    "--help",   "--version",   "--optimal",      "--check", "--threads", "--format", "--quiet",
-    "--tables", "--table-dir", "--build-tables", "-h",      "-j",        "-q"};
+    "--help",   "--version", "--optimal", "--check",     "--threads",
+    "--format", "--quiet",   "--tables",  "--table-dir", "--build-tables",
+    "--moves",  "--numbers", "-h",        "-j",          "-q"};
 
-// A decimal count within [low, high].
-bool parse_count(const std::string& text, int low, int high, int* value) {
-  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  const int v = std::stoi(text);
-  if (v < low || v > high) return false;
-  *value = v;
-  return true;
+// --moves: the convention of the moves --optimal writes and --check reads. Why it cannot be
+// used, or "" (*options set).
+std::string moves_option(const CLI::App& app, const std::string& name, VaskOptions* options) {
+  if (app.count("--moves") == 0) return "";
+  if (!options->optimal && !options->check) return "--moves needs --optimal or --check";
+  if (!parse_move_convention(name, &options->moves))
+    return std::string("--moves needs ") + kMoveConventionNames + ", not '" + name + "'";
+  return "";
+}
+
+// --numbers: the frame of sixteen numbers, read in every mode and written by --format numbers.
+// Why it cannot be used, or "" (*options set).
+std::string numbers_option(const CLI::App& app, const std::string& name, VaskOptions* options) {
+  if (app.count("--numbers") == 0) return "";
+  if (options->build_tables) return "--numbers does not go with --build-tables";
+  if (!parse_numbers_frame(name, &options->numbers))
+    return std::string("--numbers needs ") + kNumbersFrameNames + ", not '" + name + "'";
+  return "";
 }
 
 }  // namespace
@@ -91,9 +111,11 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   app.add_option("-j,--threads", threads);
   app.add_option("--format", format);
   app.add_flag("--build-tables", options->build_tables);
-  std::string tables, table_dir;
+  std::string tables, table_dir, moves, numbers;
   app.add_option("--tables", tables);
   app.add_option("--table-dir", table_dir);
+  app.add_option("--moves", moves);
+  app.add_option("--numbers", numbers);
   app.add_option("arguments", options->positional);
   std::vector<std::string> args(argv, argv + argc);
   std::vector<char*> shown;
@@ -123,13 +145,13 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   const bool solving = options->optimal || options->check;
   if (app.count("--threads") > 0) {
     if (!solving) return refuse("--threads needs --optimal or --check");
-    if (!parse_count(threads, 1, 1024, &options->threads))
-      return refuse("--threads needs a count 1-1024, not '" + threads + "'");
+    if (const std::string why = read_threads(threads, &options->threads); !why.empty())
+      return refuse(why);
   }
   if (app.count("--format") > 0) {
     if (!solving) return refuse("--format needs --optimal or --check");
-    if (!parse_output_format(format, &options->format))
-      return refuse(std::string("--format needs ") + kOutputFormatNames + ", not '" + format + "'");
+    if (const std::string why = read_format(format, &options->format); !why.empty())
+      return refuse(why);
     if (options->check && options->format != OutputFormat::kRecords &&
         options->format != OutputFormat::kJson)
       return refuse("--format of --check needs records or json, not '" + format + "'");
@@ -139,13 +161,17 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
   const bool tabled = solving || options->build_tables;
   if (app.count("--tables") > 0) {
     if (!tabled) return refuse("--tables needs --optimal, --check or --build-tables");
-    if (!parse_table_choice(tables, &options->tables))
-      return refuse("--tables needs 7-8, 6-6-3, 5-5-5 or none, not '" + tables + "'");
+    if (const std::string why = read_tables(tables, &options->tables); !why.empty())
+      return refuse(why);
   }
   if (app.count("--table-dir") > 0) {
     if (!tabled) return refuse("--table-dir needs --optimal, --check or --build-tables");
-    if (table_dir.empty()) return refuse("--table-dir needs a folder");
-    options->tables.dir = table_dir;
+    if (const std::string why = read_table_dir(table_dir, &options->tables); !why.empty())
+      return refuse(why);
   }
+  if (const std::string why = moves_option(app, moves, options); !why.empty()) return refuse(why);
+  if (const std::string why = numbers_option(app, numbers, options); !why.empty())
+    return refuse(why);
+  resolve_table_options(&options->tables);
   return true;
 }

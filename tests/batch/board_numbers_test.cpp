@@ -1,13 +1,19 @@
 // The numeric form of boards against the published list of 100 boards (tests/data/korf100.txt),
-// which gives each in both notations.
+// which gives each in both notations; and both numeric frames on boards of every size, against
+// moves made square by square on the numbers as written.
 #include "batch/board_numbers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <numeric>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "engine/board.h"
 
 namespace {
 
@@ -54,6 +60,89 @@ TEST(BoardNumbers, GoalIsTheBlankFirstThenOneToFifteen) {
 TEST(BoardNumbers, MovesTurnWithTheBoard) {
   EXPECT_EQ(moves_in_numbers_frame("UDLRRU"), "DURLLD");
   EXPECT_EQ(moves_in_numbers_frame(""), "");
+  EXPECT_EQ(moves_in_numbers_frame("UDLRRU", NumbersFrame::kBlankLast), "UDLRRU");
+}
+
+// The blank's move `letter` made on a board of `rows` x `cols` values, row by row, 0 the blank;
+// false when it would leave the board.
+bool move_blank(std::vector<int>* board, int cols, char letter) {
+  const int size = static_cast<int>(board->size());
+  const int blank = static_cast<int>(std::find(board->begin(), board->end(), 0) - board->begin());
+  int to = blank;
+  if (letter == 'U') to -= cols;
+  if (letter == 'D') to += cols;
+  if (letter == 'L') to -= blank % cols == 0 ? size : 1;
+  if (letter == 'R') to += blank % cols == cols - 1 ? size : 1;
+  if (to < 0 || to >= size) return false;
+  std::swap((*board)[blank], (*board)[to]);
+  return true;
+}
+
+// On every size from 2x2 to 4x4 and beyond, in both frames: the goal is the frame's, the numbers
+// read back into the board, and a move of the blank on our board is the frame's move on the
+// numbers as written.
+TEST(BoardNumbers, FramesHoldForEverySize) {
+  std::mt19937 random(11);
+  for (const auto& [rows, cols] : std::vector<std::pair<int, int>>{
+           {2, 2}, {2, 3}, {3, 2}, {3, 3}, {2, 6}, {3, 4}, {4, 3}, {4, 4}, {5, 2}}) {
+    const int squares = rows * cols;
+    std::vector<int> goal(squares);
+    std::iota(goal.begin(), goal.end(), 1);
+    goal.back() = 0;
+    for (const NumbersFrame frame : {NumbersFrame::kBlankFirst, NumbersFrame::kBlankLast}) {
+      SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(cols) + " " +
+                   numbers_frame_name(frame));
+      std::vector<int> numbers(squares);
+      tiles_to_numbers(goal.data(), squares, frame, numbers.data());
+      for (int k = 0; k < squares; ++k)
+        EXPECT_EQ(numbers[k], frame == NumbersFrame::kBlankFirst ? k : (k + 1) % squares);
+      std::vector<int> board = goal;
+      for (int step = 0; step < 200; ++step) {
+        const char letter = "UDLR"[random() % 4];
+        std::vector<int> moved = board;
+        if (!move_blank(&moved, cols, letter)) continue;
+        std::vector<int> before(squares), after(squares), back(squares);
+        tiles_to_numbers(board.data(), squares, frame, before.data());
+        tiles_to_numbers(moved.data(), squares, frame, after.data());
+        ASSERT_TRUE(
+            move_blank(&before, cols, moves_in_numbers_frame(std::string(1, letter), frame)[0]));
+        EXPECT_EQ(before, after) << letter;
+        numbers_to_tiles(after.data(), squares, frame, back.data());
+        EXPECT_EQ(back, moved);
+        board = moved;
+      }
+    }
+  }
+  EXPECT_EQ(numbers_goal_text(16, NumbersFrame::kBlankFirst), "0 1 2 ... 15");
+  EXPECT_EQ(numbers_goal_text(9, NumbersFrame::kBlankLast), "1 2 ... 8 0");
+}
+
+// On 4x4 every set of sixteen numbers is a board in exactly one of the frames: the goal of one
+// read in the other is the board of the other parity, and moves keep each class. So a board
+// refused for its parity is always read by the other frame.
+TEST(BoardNumbers, FourByFourNumbersAreABoardInExactlyOneFrame) {
+  std::mt19937 random(5);
+  std::vector<int> numbers(16);
+  std::iota(numbers.begin(), numbers.end(), 0);
+  for (int n = 0; n < 2000; ++n) {
+    std::shuffle(numbers.begin(), numbers.end(), random);
+    char first[kBoardSize], last[kBoardSize];
+    numbers_to_board(numbers.data(), first, NumbersFrame::kBlankFirst);
+    numbers_to_board(numbers.data(), last, NumbersFrame::kBlankLast);
+    EXPECT_NE(board_is_solvable(first), board_is_solvable(last)) << first << " " << last;
+  }
+  EXPECT_EQ(board_numbers_text("123456789ABCD-EF", NumbersFrame::kBlankLast),
+            "1 2 3 4 5 6 7 8 9 10 11 12 13 0 14 15");
+}
+
+TEST(BoardNumbers, FrameNames) {
+  NumbersFrame frame = NumbersFrame::kBlankFirst;
+  EXPECT_TRUE(parse_numbers_frame("blank-last", &frame));
+  EXPECT_EQ(frame, NumbersFrame::kBlankLast);
+  EXPECT_TRUE(parse_numbers_frame("blank-first", &frame));
+  EXPECT_EQ(frame, NumbersFrame::kBlankFirst);
+  for (const char* bad : {"", "last", "blank_last", "Blank-First"})
+    EXPECT_FALSE(parse_numbers_frame(bad, &frame)) << bad;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The orderly end when memory runs out where no caller can catch it: an exception that reaches
 // std::terminate from a thread ends the process with status 3, its line on stderr and the named
-// new file of a replacement removed; any other exception still aborts. And the thread count
-// that fits the process's limits.
+// new file of a replacement removed; any other exception still aborts.
 #include "cli/thread_limits.h"
 
 #include <gtest/gtest.h>
@@ -83,33 +82,5 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"AllocationFailed", [] { throw std::bad_alloc(); }, "an allocation failed"},
         EscapeCase{"AnyOtherError", [] { throw std::logic_error("a fault"); }, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// In the child: under a data limit that leaves room for four stacks and a half beside 10 MiB
-// of other memory, the counts of threads that fit; exits 0 when each is right.
-[[noreturn]] void count_threads_under_a_data_limit() {
-  rlimit before;
-  getrlimit(RLIMIT_DATA, &before);
-  const int unlimited = threads_within_limits(64, 0);
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  uint64_t data = 0;
-  while (std::getline(status, line))
-    if (line.rfind("VmData:", 0) == 0) data = std::stoull(line.substr(7)) * 1024;
-  const uint64_t other = uint64_t{10} << 20;
-  const rlimit limit{data + other + 4 * kThreadReservedBytes + kThreadReservedBytes / 2,
-                     before.rlim_max};
-  if (setrlimit(RLIMIT_DATA, &limit) != 0) _exit(20);
-  const int four = threads_within_limits(64, other);
-  const int few = threads_within_limits(3, other);
-  const int none = threads_within_limits(64, uint64_t{1} << 40);
-  std::fprintf(stderr, "%d %d %d %d\n", unlimited, four, few, none);
-  _exit(0);
-}
-
-// The threads that fit a data limit: their stacks, beside the other memory asked for, within
-// what the limit leaves, the calling thread needing none; never fewer than that one.
-TEST(ThreadsWithinLimits, StacksFitWhatTheDataLimitLeaves) {
-  EXPECT_EXIT(count_threads_under_a_data_limit(), testing::ExitedWithCode(0), "^64 5 3 1\n$");
-}
 
 }  // namespace

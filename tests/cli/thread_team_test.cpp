@@ -16,6 +16,10 @@
 #include <fstream>
 #include <string>
 
+#include "budget/figures.h"
+#include "budget/footprint.h"
+#include "budget/memory_budget.h"
+
 namespace {
 
 // The threads of this process now.
@@ -106,6 +110,38 @@ TEST(ThreadTeam, OneThreadWorksAlone) {
 TEST(ThreadTeam, GoesOnWithTheHelpersThatStart) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(team_under_a_data_limit(), testing::ExitedWithCode(0), "^[1-7] of 8\n$");
+}
+
+// In the child: under a data limit with room for the libraries' start and three threads and a
+// half past the first, the memory budget says four threads fit, and a team of four starts them
+// all and works on them; exits 0 when all is as it should be.
+[[noreturn]] void budgeted_team_under_a_data_limit() {
+  const MemoryBudget before = MemoryBudget::of_this_process();
+  rlimit limit{};
+  getrlimit(RLIMIT_DATA, &limit);
+  limit.rlim_cur =
+      before.used().data + kTeamStartBytes + 3 * kThreadReservedBytes + kThreadReservedBytes / 2;
+  if (setrlimit(RLIMIT_DATA, &limit) != 0) _exit(20);
+  const MemoryBudget budget = MemoryBudget::of_this_process();
+  const int fit = budget.threads_that_fit(mapped(kLibraryStartResident, kTeamStartBytes),
+                                          mapped(kBuildThreadResident, kThreadReservedBytes), 64);
+  ThreadTeam team(fit);
+  uint64_t sum = 0;
+  team.run([&] { sum = spread_sum(1000000); });
+  if (sum != uint64_t{999999} * 1000000 / 2) _exit(23);
+  std::fprintf(stderr, "%d fit, %d started\n", fit, team.size());
+  _exit(0);
+}
+
+// The threads the memory budget says fit a data limit, with the figures every run counts for
+// the libraries and each thread, all start under that limit.
+TEST(ThreadTeam, TheThreadsTheBudgetFitsAllStart) {
+#ifdef PUZZLES_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own memory is no part of the figures";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(budgeted_team_under_a_data_limit(), testing::ExitedWithCode(0),
+              "^4 fit, 4 started\n$");
 }
 
 }  // namespace

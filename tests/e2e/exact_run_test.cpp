@@ -108,7 +108,7 @@ TEST(ExactRun, LastLayerShowsItsProgressOnATerminal) {
   EXPECT_GE(streamed.size(), 16u) << shown.out;
   EXPECT_TRUE(std::is_sorted(streamed.begin(), streamed.end()));
   EXPECT_LT(streamed.back(), 3098270u);
-  EXPECT_NE(shown.out.find("% done\rlayer 21:        3098270 boards"), std::string::npos)
+  EXPECT_NE(shown.out.find("% done\033[K\rlayer 21:        3098270 boards"), std::string::npos)
       << shown.out;
 }
 
@@ -261,7 +261,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--depth", "81"}, "--depth needs a depth 0-80, not '81'"},
         UsageCase{{"--depth", "3", "--exact", "3"}, "--depth and --exact exclude each other"},
         UsageCase{{"--depth", "3", "-o", "x.dat"}, "--output needs --exact"},
-        UsageCase{{"--depth", "3", "--format", "lines"}, "--format needs --exact"}));
+        UsageCase{{"--depth", "3", "--format", "lines"}, "--format needs --exact"},
+        UsageCase{{"--exact", "3", "--numbers", "blank-last"}, "--numbers needs --format numbers"},
+        UsageCase{{"--exact", "3", "--format", "numbers", "--numbers", "last"},
+                  "--numbers needs blank-first or blank-last, not 'last'"},
+        UsageCase{{"--depth", "3", "--numbers", "blank-last"}, "--numbers needs --exact"}));
 
 TEST(ExactRun, HelpAndVersionWriteNoFile) {
   const std::string dir = new_temp_dir();
@@ -290,11 +294,18 @@ TEST(ExactRun, HelpAndVersionWriteNoFile) {
   }
 }
 
+// A sample larger than its layer, even one past what 64 bits hold, is refused with the layer's
+// size, in the same words.
 TEST(ExactRun, SampleLargerThanTheLayerIsRefusedWithItsSize) {
   const std::string dir = new_temp_dir();
-  const ProgramRun run = puzzles(dir, {"--exact", "3", "--sample", "11"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find(" 10 boards"), std::string::npos) << run.err;
+  for (const char* count : {"11", "99999999999999999999"}) {
+    const ProgramRun run = puzzles(dir, {"--exact", "3", "--sample", count});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "puzzles: --sample " + std::string(count) +
+                           " is more than the 10 boards of layer 3\n");
+  }
+  const ProgramRun one = puzzles(dir, {"--exact", "0", "--sample", "2"});
+  EXPECT_EQ(one.err, "puzzles: --sample 2 is more than the 1 board of layer 0\n");
   EXPECT_TRUE(folder_names(dir).empty());
 }
 
@@ -345,7 +356,8 @@ TEST_F(ExactRunFailure, NotEnoughMemoryUnderADataLimitIsRefusedUpFront) {
 // The memory announced covers what the run takes under a data limit and under an address-space
 // limit, the libraries, the threads' stacks and a build of the tables included: with the limit
 // at the announced figure the run completes. The figure is read from the refusal under a limit
-// that nothing fits. "@" in the arguments stands for an empty folder for the tables.
+// that nothing fits: the least the run fits in, or for a run that builds tables the figure of
+// the run on them. "@" in the arguments stands for an empty folder for the tables.
 struct AnnouncedCase {
   const char* name;
   std::vector<std::string> args;
@@ -380,15 +392,17 @@ TEST_P(ExactRunUnderTheAnnouncedLimit, Completes) {
   const ProgramRun refused = limited(address ? 12000000 : 1 << 20);
   ASSERT_EQ(refused.status, 6) << refused.err;
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(
-      refused.err, m,
-      std::regex(std::string("needs about [0-9.]+ [MG]B \\(([0-9]+) bytes\\) of ") +
-                 (address ? "address space" : "memory"))))
+  ASSERT_TRUE(
+      std::regex_search(refused.err, m,
+                        std::regex(std::string(c.builds_tables ? "pattern tables it " : "") +
+                                   "needs about [0-9.]+ [MG]B \\(([0-9]+) bytes\\) of " +
+                                   (address ? "address space" : "memory"))))
       << refused.err;
   const ProgramRun run = limited(std::stoull(m[1]));
   EXPECT_EQ(run.status, 0) << run.err;
   if (c.builds_tables) {
     EXPECT_NE(run.err.find("building the 5-5-5 pattern tables"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("not enough memory"), std::string::npos) << run.err;
   }
 }
 

@@ -5,12 +5,18 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/packed_board.h"
 #include "support/json_lines.h"
 #include "support/program_run.h"
+#include "tables/heuristic.h"
+#include "tables/pattern_source.h"
+#include "tables/pattern_tables.h"
 
 namespace {
 
@@ -27,10 +33,12 @@ class OutputFormat : public testing::Test {
   void SetUp() override {
     if (!python_available()) GTEST_SKIP() << "python3 is needed to read the JSON lines";
   }
-  // One sample of layer 10, in `format`.
-  std::string sample(const std::string& format) {
-    const ProgramRun run =
-        puzzles({"--exact", "10", "--sample", "25", "--seed", "4", "-o", "-", "--format", format});
+  // One sample of layer 10, in `format`, the numbers in the frame `numbers` ("": the default).
+  std::string sample(const std::string& format, const std::string& numbers = "") {
+    std::vector<std::string> args = {"--exact", "10", "--sample", "25",       "--seed",
+                                     "4",       "-o", "-",        "--format", format};
+    if (!numbers.empty()) args.insert(args.end(), {"--numbers", numbers});
+    const ProgramRun run = puzzles(args);
     EXPECT_EQ(run.status, 0) << run.err;
     return run.out;
   }
@@ -42,10 +50,15 @@ TEST_F(OutputFormat, ExactFormatsRoundTripThroughVask) {
   struct Case {
     const char* format;
     bool tagged;
+    std::string numbers;  // the frame --numbers names to both programs, "" for none
   };
   std::string boards_of_records;
-  for (const Case& c : {Case{"records", true}, Case{"lines", true}, Case{"numbers", false}}) {
-    const ProgramRun solved = vask({"--optimal", "--format", "json"}, sample(c.format));
+  for (const Case& c :
+       {Case{"records", true, ""}, Case{"lines", true, ""}, Case{"numbers", false, ""},
+        Case{"numbers", false, "blank-first"}, Case{"numbers", false, "blank-last"}}) {
+    std::vector<std::string> args = {"--optimal", "--format", "json"};
+    if (!c.numbers.empty()) args.insert(args.end(), {"--numbers", c.numbers});
+    const ProgramRun solved = vask(args, sample(c.format, c.numbers));
     EXPECT_EQ(solved.status, 0) << c.format << solved.err;
     std::string boards;
     const std::vector<std::string> lines =
@@ -61,8 +74,10 @@ TEST_F(OutputFormat, ExactFormatsRoundTripThroughVask) {
       boards += board + "\n";
     }
     if (boards_of_records.empty()) boards_of_records = boards;
-    EXPECT_EQ(boards, boards_of_records) << c.format;
+    EXPECT_EQ(boards, boards_of_records) << c.format << " " << c.numbers;
   }
+  // The two frames write other numbers for the same boards.
+  EXPECT_NE(sample("numbers", "blank-first"), sample("numbers", "blank-last"));
 
   // The JSON of --exact names the same boards and their distance.
   const std::string json = read_json_lines(sample("json"), "board,distance,manhattan,bound");
@@ -182,6 +197,82 @@ TEST_F(OutputFormat, JsonLinesCarryTheDifficulty) {
     EXPECT_EQ(near[k].bound, near_plain[k].bound) << near[k].board;
 }
 
+// The tables of `split` from the test tables' folder, loaded in the test's own process.
+std::unique_ptr<const PatternTables> test_tables_of(PatternSplit split) {
+  TableRequest request;
+  request.split = split;
+  request.dir = PUZZLES_TEST_TABLE_DIR;
+  request.program = "test";
+  request.may_step_down = false;
+  return obtain_pattern_tables(request);
+}
+
+// The JSON bound of a sample is that of the tables it stood on, computed here on the same
+// boards: the 5-5-5 tables asked for, or, where the 6-6-3 tables asked for do not fit a data
+// limit, the plain bound their step down names. The boards are the same on every bound.
+TEST_F(OutputFormat, SampleBoundsAreThoseOfTheTablesInUse) {
+#ifdef PUZZLES_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own memory does not fit under a small data limit";
+#endif
+  // The sample on `tables` from the folder `dir`, under a data limit (0: none).
+  const auto run = [](const char* tables, const std::string& dir, uint64_t data_limit) {
+    return run_program(PUZZLES_BIN,
+                       {"--exact", "45", "--sample", "8", "--seed", "3", "-j", "1", "-o", "-",
+                        "--format", "json", "--tables", tables, "--table-dir", dir},
+                       "", RunOptions{new_temp_dir(), data_limit});
+  };
+  const ProgramRun on_555 = run("5-5-5", PUZZLES_TEST_TABLE_DIR, 0);
+  ASSERT_EQ(on_555.status, 0) << on_555.err;
+  const std::vector<Difficulty> tabled =
+      difficulties(read_json_lines(on_555.out, "board,distance,manhattan,bound"));
+  ASSERT_EQ(tabled.size(), 8u);
+  const std::unique_ptr<const PatternTables> tables = test_tables_of(PatternSplit::k555);
+  ASSERT_NE(tables, nullptr);
+  bool tables_tighter = false;
+  for (const Difficulty& d : tabled) {
+    const PackedBoard board = pack_board(d.board.c_str());
+    EXPECT_EQ(d.bound, pattern_bound(*tables, board)) << d.board;
+    tables_tighter = tables_tighter || d.bound != lower_bound(board);
+  }
+  EXPECT_TRUE(tables_tighter) << "the 5-5-5 bound differs from the plain one on some board";
+
+  // What the sample needs on the 6-6-3 tables, built, from its refusal under a tiny limit; one
+  // byte less, and the tables do not fit: the sample stands on the plain bound.
+  const std::string empty = new_temp_dir();
+  const ProgramRun refused = run("6-6-3", empty, 1 << 20);
+  ASSERT_EQ(refused.status, 6) << refused.err;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(refused.err, m,
+                                std::regex("on the 6-6-3 pattern tables it needs about [0-9.]+ MB "
+                                           "\\(([0-9]+) bytes\\) of memory")))
+      << refused.err;
+  const uint64_t on_663 = std::stoull(m[1]);
+  const ProgramRun stepped = run("6-6-3", empty, on_663 - 1);
+  ASSERT_EQ(stepped.status, 0) << stepped.err;
+  // The step down quotes what was compared: the figure on those tables against the limit.
+  EXPECT_NE(stepped.err.find("not enough memory for the 6-6-3 pattern tables: building them "
+                             "needs about "),
+            std::string::npos)
+      << stepped.err;
+  EXPECT_NE(stepped.err.find("(" + std::to_string(on_663) + " bytes) of memory, but only"),
+            std::string::npos)
+      << stepped.err;
+  // The run stands on what its plan said: it tries no build of the tables it stepped down from.
+  EXPECT_EQ(stepped.err.find("not enough memory"), stepped.err.rfind("not enough memory"))
+      << stepped.err;
+  EXPECT_EQ(stepped.err.find("building the 6-6-3 pattern tables ("), std::string::npos)
+      << stepped.err;
+  EXPECT_NE(stepped.err.find("; using Manhattan distance and linear conflicts"), std::string::npos)
+      << stepped.err;
+  const std::vector<Difficulty> plain =
+      difficulties(read_json_lines(stepped.out, "board,distance,manhattan,bound"));
+  ASSERT_EQ(plain.size(), tabled.size());
+  for (size_t k = 0; k < plain.size(); ++k) {
+    EXPECT_EQ(plain[k].board, tabled[k].board);
+    EXPECT_EQ(plain[k].bound, lower_bound(pack_board(plain[k].board.c_str()))) << plain[k].board;
+  }
+}
+
 // vask --optimal's own formats: plain lines, and the numeric form whose moves, replayed in that
 // form's own frame (the blank 0, goal 0 1 ... 15), reach its goal.
 TEST_F(OutputFormat, OptimalLinesAndNumbers) {
@@ -194,31 +285,39 @@ TEST_F(OutputFormat, OptimalLinesAndNumbers) {
   EXPECT_EQ(lines.err, "vask: Records: 2 read, 0 at their tag, 1 closer, 0 farther, 1 untagged\n");
   EXPECT_EQ(vask({"--optimal", "--format", "lines", "-q"}, input).err, "");
 
-  const ProgramRun numbers = vask({"--optimal", "--format", "numbers"}, input);
-  EXPECT_EQ(numbers.status, 0);
-  const std::vector<std::string> rows = lines_of(numbers.out);
-  ASSERT_EQ(rows.size(), 2u);
-  for (const std::string& row : rows) {
-    std::istringstream fields(row);
-    std::vector<int> board(16);
-    for (int& n : board)
-      fields >> n;
-    int length = 0;
-    std::string moves;
-    fields >> length >> moves;
-    if (moves == "-") moves.clear();
-    EXPECT_EQ(moves.size(), static_cast<size_t>(length)) << row;
-    int blank = 0;
-    while (board[blank] != 0)
-      ++blank;
-    for (const char m : moves) {
-      const int to = m == 'U' ? blank - 4 : m == 'D' ? blank + 4 : m == 'L' ? blank - 1 : blank + 1;
-      ASSERT_TRUE(to >= 0 && to < 16 && (m == 'U' || m == 'D' || to / 4 == blank / 4)) << row;
-      std::swap(board[blank], board[to]);
-      blank = to;
+  // In each frame the numbers with their moves replay, square by square as printed, to that
+  // frame's goal: 0 1 ... 15 (blank-first), 1 2 ... 15 0 (blank-last).
+  for (const std::string frame : {"blank-first", "blank-last"}) {
+    const ProgramRun numbers =
+        vask({"--optimal", "--format", "numbers", "--numbers", frame}, input);
+    EXPECT_EQ(numbers.status, 0);
+    const std::vector<std::string> rows = lines_of(numbers.out);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const std::string& row : rows) {
+      std::istringstream fields(row);
+      std::vector<int> board(16);
+      for (int& n : board)
+        fields >> n;
+      int length = 0;
+      std::string moves;
+      fields >> length >> moves;
+      if (moves == "-") moves.clear();
+      EXPECT_EQ(moves.size(), static_cast<size_t>(length)) << row;
+      int blank = 0;
+      while (board[blank] != 0)
+        ++blank;
+      for (const char m : moves) {
+        const int to = m == 'U'   ? blank - 4
+                       : m == 'D' ? blank + 4
+                       : m == 'L' ? blank - 1
+                                  : blank + 1;
+        ASSERT_TRUE(to >= 0 && to < 16 && (m == 'U' || m == 'D' || to / 4 == blank / 4)) << row;
+        std::swap(board[blank], board[to]);
+        blank = to;
+      }
+      for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(board[k], frame == "blank-first" ? k : (k + 1) % 16) << frame << " " << row;
     }
-    for (int k = 0; k < 16; ++k)
-      EXPECT_EQ(board[k], k) << row;
   }
 }
 

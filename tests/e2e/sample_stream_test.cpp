@@ -1,12 +1,14 @@
 // A sample by rejection as it is drawn: on standard output each board comes as soon as it is
 // known, in the bytes a file gets at the end; Ctrl-C says how many of the boards were found,
-// keeps a file as it was, and leaves on standard output the first boards of the sample.
+// keeps a file as it was (and makes none where there was none), and leaves on standard output
+// the first boards of the sample.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,7 +51,6 @@ pid_t start_long_sample(const std::string& dir, const std::string& output, int* 
     dup2(pipe_ends[1], STDOUT_FILENO);
     close(pipe_ends[0]);
     if (chdir(dir.c_str()) != 0) _exit(127);
-    use_test_tables();
     execl(PUZZLES_BIN, PUZZLES_BIN, "--exact", "46", "--sample", "100000", "--seed", "3", "-j", "2",
           "--max-hours", "0", "-o", output.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -98,15 +99,20 @@ TEST(SampleStream, CtrlCLeavesTheFirstBoardsOnStandardOutputAndSaysHowMany) {
   EXPECT_EQ(prefix.out, text);
 }
 
-TEST(SampleStream, CtrlCKeepsAFileAsItWas) {
+// Ctrl-C during a sample bound for a file leaves the file as it was and says so; a file that
+// did not exist is not made, and the line says that it was not written.
+class SampleInterruptedBeforeItsFile : public testing::TestWithParam<bool> {};  // file existed
+
+TEST_P(SampleInterruptedBeforeItsFile, LeavesWhatWasThereAndSaysWhich) {
+  const bool existed = GetParam();
   const std::string dir = new_temp_dir();
-  {
-    const ProgramRun old = puzzles(dir, {"--exact", "3", "-o", "kept.dat"});
+  if (existed) {
+    const ProgramRun old = puzzles(dir, {"--exact", "3", "-o", "out.dat"});
     ASSERT_EQ(old.status, 0) << old.err;
   }
-  const std::string before = file_content(dir + "/kept.dat");
+  const std::string before = file_content(dir + "/out.dat");
   int out = -1;
-  const pid_t pid = start_long_sample(dir, "kept.dat", &out);
+  const pid_t pid = start_long_sample(dir, "out.dat", &out);
   ASSERT_GT(pid, 0);
   // Interrupt it once it is well into its candidates, not while it starts.
   for (int i = 0; i < 400 && cpu_ticks(pid) < 50; ++i)
@@ -119,12 +125,19 @@ TEST(SampleStream, CtrlCKeepsAFileAsItWas) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   EXPECT_EQ(text, "");
-  EXPECT_EQ(file_content(dir + "/kept.dat"), before);
+  EXPECT_EQ(std::filesystem::exists(dir + "/out.dat"), existed);
+  EXPECT_EQ(file_content(dir + "/out.dat"), before);
   const std::string err = file_content(dir + "/err");
-  EXPECT_NE(err.find(" of 100000 boards found, kept.dat kept as it was (-o - writes each board "
-                     "as it is found)"),
+  EXPECT_NE(err.find(std::string(" of 100000 boards found, out.dat ") +
+                     (existed ? "kept as it was" : "not written") +
+                     " (-o - writes each board as it is found)"),
             std::string::npos)
       << err;
 }
+
+INSTANTIATE_TEST_SUITE_P(FileBefore, SampleInterruptedBeforeItsFile, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Existing" : "None");
+                         });
 
 }  // namespace

@@ -88,11 +88,14 @@ TEST(SmallDisk, ReadOnlyFileSystemIsTheReasonGiven) {
   if (!run_on_small_disk(out, 64, script)) GTEST_SKIP() << "no private tmpfs here";
   const std::string exact = file_content(out + "/exact");
   EXPECT_EQ(exact, "puzzles: cannot open Puzzles.dat: Read-only file system\n1\n");
+  // One line for the folder, none for each file, and no promise that later runs load them.
   const std::string tables = file_content(out + "/tables");
-  EXPECT_NE(
-      tables.find("cannot keep pattern table tables/pattern-12356.tbl: Read-only file system"),
-      std::string::npos)
+  EXPECT_NE(tables.find("vask: cannot keep pattern tables in tables: Read-only file system; they "
+                        "are built for this run only\n"),
+            std::string::npos)
       << tables;
+  EXPECT_EQ(tables.find("cannot keep pattern table "), std::string::npos) << tables;
+  EXPECT_EQ(tables.find("later runs"), std::string::npos) << tables;
   EXPECT_EQ(tables.find("Permission denied"), std::string::npos) << tables;
   EXPECT_EQ(tables.substr(tables.size() - 2), "0\n") << tables;
   EXPECT_EQ(file_content(out + "/solved"), "123456789ABCDE-F: 1 move R\n");

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "support/program_run.h"
+#include "support/terminal/tmux_pane.h"
 
 namespace {
 
@@ -33,23 +35,10 @@ constexpr int kPromptRow = 19;
 // empty row stands between them.
 constexpr int kResultRow = 21;
 
-// How long any one wait for the program may take; sanitized builds start much slower.
-#ifdef PUZZLES_SANITIZED
-constexpr std::chrono::milliseconds kWaitLimit{30000};
-#else
-constexpr std::chrono::milliseconds kWaitLimit{10000};
-#endif
 // How long the program is given to (wrongly) end on its own while it should wait for a key.
 constexpr std::chrono::milliseconds kStillWaiting{500};
 
 const std::string kPrompt = " enter depth..<1-13>";  // as captured: the trailing space is trimmed
-
-using Screen = std::vector<std::string>;  // kRows rows, trailing spaces trimmed
-
-std::string trim_right(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 // A screen row as it reads when only these texts were written, each starting at its column.
 std::string row_of(const std::vector<std::pair<int, std::string>>& pieces) {
@@ -59,56 +48,6 @@ std::string row_of(const std::vector<std::pair<int, std::string>>& pieces) {
     row.replace(static_cast<size_t>(column), text.size(), text);
   }
   return trim_right(row);
-}
-
-std::string shell_quote(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-bool wait_until(const std::function<bool()>& ready) {
-  const auto give_up = std::chrono::steady_clock::now() + kWaitLimit;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-// Runs the tmux client with `args`; its standard output goes to `out_path` ("" discards it).
-// Returns the exit status, 127 when tmux can't be started.
-int run_tmux(const std::vector<std::string>& args, const std::string& out_path) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null_fd = open("/dev/null", O_RDWR);
-    const int out_fd =
-        out_path.empty() ? null_fd : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(null_fd, STDIN_FILENO);
-    dup2(out_fd, STDOUT_FILENO);
-    dup2(null_fd, STDERR_FILENO);
-    // A known terminal type for tmux itself, and no tie to a tmux the tests may run inside.
-    setenv("TERM", "xterm-256color", 1);
-    unsetenv("TMUX");
-    std::vector<char*> argv{const_cast<char*>("tmux")};
-    for (const std::string& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp("tmux", argv.data());
-    _exit(127);
-  }
-  int wait_status = 0;
-  if (pid < 0 || waitpid(pid, &wait_status, 0) != pid) return 127;
-  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-}
-
-// True when the process has ended: it is gone, or a zombie its parent has not reaped yet.
-bool process_ended(pid_t pid) {
-  if (kill(pid, 0) != 0) return errno == ESRCH;
-  const std::string stat = file_content("/proc/" + std::to_string(pid) + "/stat");
-  const size_t name_end = stat.rfind(')');
-  return name_end != std::string::npos && stat.compare(name_end, 3, ") Z") == 0;
 }
 
 // The words of `stty -a` output.
@@ -136,22 +75,18 @@ bool has_word(const std::vector<std::string>& words, const std::string& word) {
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (run_tmux({"-V"}, "") != 0) {
+    if (!TmuxPane::available()) {
       GTEST_SKIP() << "tmux is not installed; the terminal tests need it to run puzzles on a "
                       "real terminal";
     }
     dir_ = new_temp_dir();
     ASSERT_FALSE(dir_.empty());
-    socket_ = path("tmux.socket");  // private to this test, and removed with its directory
+    pane_.emplace(dir_);  // its socket private to this test, and removed with its directory
   }
 
-  // Ends the server and waits for the pane's shell to end too, so nothing still writes into
-  // the directory while it is removed.
+  // Ends the server (and the pane's shell) before the directory goes.
   void TearDown() override {
-    if (started_) {
-      tmux({"kill-server"});
-      if (pane_pid_ > 0) wait_until([&] { return process_ended(pane_pid_); });
-    }
+    pane_.reset();
     if (dir_.empty()) return;
     if (HasFailure()) {
       std::cerr << "terminal test files kept in " << dir_ << "\n";
@@ -163,17 +98,10 @@ class TerminalTest : public ::testing::Test {
 
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
-  int tmux(std::vector<std::string> args, const std::string& out_path = "") {
-    args.insert(args.begin(), {"-S", socket_, "-f", "/dev/null"});
-    return run_tmux(args, out_path);
-  }
+  int tmux(const std::vector<std::string>& args) { return pane_->tmux(args); }
 
   // The tmux client's output for `args`.
-  std::string tmux_output(const std::vector<std::string>& args) {
-    const std::string out = path("tmux.out");
-    if (tmux(args, out) != 0) return "";
-    return file_content(out);
-  }
+  std::string tmux_output(const std::vector<std::string>& args) { return pane_->output(args); }
 
   // Starts the pane. Its script leaves a line on the screen for the program's clear to erase,
   // and when the program has ended writes stty.before/stty.after (stty -g), stty.all (stty -a)
@@ -213,24 +141,12 @@ class TerminalTest : public ::testing::Test {
              << "mv status.tmp status.txt\n"
              << "exec sleep 120\n";
     }
-    ASSERT_EQ(tmux({"new-session", "-d", "-s", "t", "-x", std::to_string(columns), "-y",
-                    std::to_string(rows), "-c", dir_, "sh " + shell_quote(path("pane.sh"))}),
-              0)
-        << "tmux could not start a session";
-    started_ = true;
-    pane_pid_ = std::atoi(tmux_output({"display-message", "-p", "-t", "t", "#{pane_pid}"}).c_str());
-    ASSERT_EQ(tmux_output({"display-message", "-p", "-t", "t", "#{pane_width}x#{pane_height}"}),
-              std::to_string(columns) + "x" + std::to_string(rows) + "\n");
+    ASSERT_TRUE(pane_->start("sh " + shell_quote(path("pane.sh")), columns, rows))
+        << "tmux could not start a session of " << columns << "x" << rows;
+    pane_pid_ = pane_->pane_pid();
   }
 
-  Screen screen() {
-    std::istringstream lines(tmux_output({"capture-pane", "-p", "-t", "t"}));
-    Screen rows;
-    for (std::string line; std::getline(lines, line);)
-      rows.push_back(trim_right(line));
-    rows.resize(kRows);
-    return rows;
-  }
+  Screen screen() { return pane_->screen(); }
 
   // "row,column" of the pane's cursor.
   std::string cursor() {
@@ -239,24 +155,10 @@ class TerminalTest : public ::testing::Test {
     return out.substr(0, out.find('\n'));
   }
 
-  void send_keys(const std::vector<std::string>& keys) {
-    std::vector<std::string> args{"send-keys", "-t", "t"};
-    args.insert(args.end(), keys.begin(), keys.end());
-    ASSERT_EQ(tmux(args), 0);
-  }
+  void send_keys(const std::vector<std::string>& keys) { ASSERT_TRUE(pane_->send_keys(keys)); }
 
-  // Waits until some row of the screen satisfies `ready`; returns its index, or -1 after the
-  // wait limit. `last` receives the screen last seen, for the failure message.
   int wait_for_row(const std::function<bool(const std::string&)>& ready, Screen& last) {
-    int found = -1;
-    wait_until([&] {
-      last = screen();
-      for (int r = 0; r < kRows && found < 0; ++r) {
-        if (ready(last[static_cast<size_t>(r)])) found = r;
-      }
-      return found >= 0;
-    });
-    return found;
+    return pane_->wait_for_row(ready, last);
   }
 
   // Waits for the depth prompt; false (with a failure) when it does not show.
@@ -304,16 +206,8 @@ class TerminalTest : public ::testing::Test {
   // Lets the pane script continue a stopped program.
   void resume() { std::ofstream(path("resume.txt")) << "go\n"; }
 
-  static std::string dump(const Screen& rows) {
-    std::string text;
-    for (size_t r = 0; r < rows.size(); ++r)
-      text += std::to_string(r) + "|" + rows[r] + "\n";
-    return text;
-  }
-
   std::string dir_;
-  std::string socket_;
-  bool started_ = false;
+  std::optional<TmuxPane> pane_;
   pid_t pane_pid_ = 0;
 };
 

@@ -132,7 +132,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "twice"},
         LineMessage{"NumbersOfTheOtherParity", "2 1 0 3 4 5 6 7 8 9 10 11 12 13 14 15",
                     "bad board \"2 1 0 3 4 5 6 7 8 9 10 11 12 13 14 15\": no chain of moves "
-                    "connects it with the goal (the other parity)"},
+                    "connects it with the goal 0 1 2 ... 15 (the other parity); --numbers "
+                    "blank-last reads it, with the goal 1 2 ... 15 0"},
+        LineMessage{"LongLineQuotedByItsStart",
+                    "vask 123456789ABCD-EF Level_2 " + std::string(300, 'x'),
+                    "not a record (vask BOARD [TAG], BOARD [TAG] or 16 numbers 0-15 [TAG]; TAG is "
+                    "Level_N or N): vask 123456789ABCD-EF Level_2 "
+                    "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... (330 bytes)"},
         LineMessage{"BoardAsWritten", "vask 123456789ABCD-E1 Level_3",
                     "bad board \"123456789ABCD-E1\": a tile or the blank appears twice"},
         LineMessage{"NoForm", "1 2 3",
@@ -146,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LineMessage>& info) { return std::string(info.param.name); });
 
 // Files are read in the order given, "-" being standard input; one that cannot be read is
-// named with the reason, the others are still solved, and the status says an input failed.
+// named with the reason, the others are still solved and --optimal counts their records, and
+// the status says an input failed.
 TEST(VaskInput, FilesInTheirOrderAndStandardInputAsDash) {
   const std::string dir = new_temp_dir();
   write_file(dir + "/one.txt", "123456789ABCD-EF\n");
@@ -170,6 +177,10 @@ TEST(VaskInput, FilesInTheirOrderAndStandardInputAsDash) {
         << mode;
     EXPECT_NE(failed.out.find("123456789ABCD-EF"), std::string::npos) << mode;
     EXPECT_NE(failed.out.find("123456789ABC-DEF"), std::string::npos) << mode;
+    if (*mode) {
+      EXPECT_EQ(lines_of(failed.out).back(),
+                "Records: 2 read, 1 at their tag, 0 closer, 0 farther, 1 untagged");
+    }
   }
 }
 
@@ -194,6 +205,89 @@ TEST(VaskInput, ArgumentsAreBoardsOrFiles) {
   const ProgramRun file = vask({"notes.txt"}, "", dir);
   EXPECT_EQ(file.status, 1);
   EXPECT_EQ(file.err, "vask: cannot open notes.txt: No such file or directory\n");
+}
+
+// Sixteen numbers as arguments are one board, read in the frame of --numbers, in every
+// single-board mode; the numbers of the other parity are refused naming the goal and the option
+// that reads them.
+TEST(VaskInput, SixteenNumbersAsArguments) {
+  // 123456789ABCD-EF in both frames: blank-first turns it half round and renames tile t 16 - t.
+  const std::vector<std::string> first = {"1", "2", "0",  "3",  "4",  "5",  "6",  "7",
+                                          "8", "9", "10", "11", "12", "13", "14", "15"};
+  const std::vector<std::string> last = {"1", "2",  "3",  "4",  "5",  "6", "7",  "8",
+                                         "9", "10", "11", "12", "13", "0", "14", "15"};
+  struct Case {
+    std::vector<std::string> options;
+    const std::vector<std::string>* numbers;
+  };
+  const Case cases[] = {
+      {{}, &first}, {{"--numbers", "blank-first"}, &first}, {{"--numbers", "blank-last"}, &last}};
+  for (const Case& c : cases) {
+    std::vector<std::string> optimal = {"--optimal"};
+    optimal.insert(optimal.end(), c.options.begin(), c.options.end());
+    optimal.insert(optimal.end(), c.numbers->begin(), c.numbers->end());
+    optimal.push_back("Level_2");
+    const ProgramRun solved = vask(optimal);
+    EXPECT_EQ(solved.status, 0) << solved.err;
+    EXPECT_EQ(solved.out, "123456789ABCD-EF Level_2: 2 moves RR\n");
+    std::vector<std::string> plain = c.options;
+    plain.insert(plain.end(), c.numbers->begin(), c.numbers->end());
+    const ProgramRun bidirectional = vask(plain);
+    EXPECT_EQ(bidirectional.status, 0) << bidirectional.err;
+    EXPECT_EQ(bidirectional.out.rfind("\nSolving 123456789ABCD-EF\nStep ", 0), 0u)
+        << bidirectional.out;
+  }
+  std::vector<std::string> unread = {"--optimal"};
+  unread.insert(unread.end(), last.begin(), last.end());
+  const ProgramRun refused = vask(unread);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "vask: bad board \"1 2 3 4 5 6 7 8 9 10 11 12 13 0 14 15\": no chain of moves "
+            "connects it with the goal 0 1 2 ... 15 (the other parity); --numbers blank-last "
+            "reads it, with the goal 1 2 ... 15 0\n");
+  unread.push_back("2");
+  unread.push_back("3");
+  EXPECT_EQ(vask(unread).err, "vask: too many arguments after the board\nTry 'vask --help'.\n");
+}
+
+// --numbers reads the numeric lines of a batch in its frame, in every batch mode, and writes
+// them so in --optimal --format numbers.
+TEST(VaskInput, BatchNumbersInEitherFrame) {
+  const std::string blank_last = "1 2 3 4 5 6 7 8 9 10 11 12 13 0 14 15 2\n";
+  const ProgramRun optimal = vask({"--optimal", "--numbers", "blank-last"}, blank_last);
+  EXPECT_EQ(optimal.status, 0) << optimal.err;
+  EXPECT_EQ(optimal.out.rfind("123456789ABCD-EF Level_2: 2 moves RR\n", 0), 0u) << optimal.out;
+  const ProgramRun plain = vask({"--numbers", "blank-last"}, blank_last);
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out.rfind("\nSolving 123456789ABCD-EF Level_2\nStep ", 0), 0u) << plain.out;
+  const ProgramRun numbers =
+      vask({"--optimal", "-q", "--format", "numbers", "--numbers", "blank-last"}, blank_last);
+  EXPECT_EQ(numbers.out, "1 2 3 4 5 6 7 8 9 10 11 12 13 0 14 15 2 RR\n");
+  const ProgramRun refused = vask({}, blank_last);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("--numbers blank-last reads it"), std::string::npos) << refused.err;
+}
+
+// --moves tile writes the letters of the tile that slides, the blank's opposite, in every
+// format; --numbers blank-first turns them with the board.
+TEST(VaskInput, OptimalWritesTheMovesOfTheConventionAsked) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"--optimal", "--moves", "tile", "123456789ABC-DEF"}, "123456789ABC-DEF: 3 moves LLL\n"},
+      {{"--optimal", "--moves", "blank", "123456789ABC-DEF"}, "123456789ABC-DEF: 3 moves RRR\n"},
+      {{"--optimal", "--moves", "tile", "--format", "lines", "123456789ABC-DEF"},
+       "123456789ABC-DEF 3 LLL\n"},
+      {{"--optimal", "--moves", "tile", "--format", "numbers", "123456789ABC-DEF"},
+       "1 2 3 0 4 5 6 7 8 9 10 11 12 13 14 15 3 RRR\n"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = vask(c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
 }
 
 }  // namespace

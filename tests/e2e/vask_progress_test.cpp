@@ -48,8 +48,8 @@ TEST_P(VaskProgress, OnATerminalOnlyAndNotWhenQuiet) {
   // The count of lines that may hold records is known up front for a file: 4.
   EXPECT_NE(shown.out.find("vask: 0 of 4 records"), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("vask: 4 of 4 records"), std::string::npos) << shown.out;
-  // At the end the line is erased and the total said once more.
-  EXPECT_NE(shown.out.find("\r\033[Kvask: 4 records in "), std::string::npos) << shown.out;
+  // At the end the total is said once more in the line's place, to its end.
+  EXPECT_NE(shown.out.find("\rvask: 4 records in "), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("line 4: bad board"), std::string::npos) << shown.out;
 
   const ProgramRun quiet = on_terminal("-q");
@@ -71,6 +71,24 @@ INSTANTIATE_TEST_SUITE_P(Modes, VaskProgress,
                            return info.param.empty() ? std::string("Solver")
                                                      : std::string("Optimal");
                          });
+
+// vask --check counts up front the lines it will judge: the summary lines of vask's own output,
+// which it skips, are not among them, so the count ends at its total.
+TEST(VaskCheckProgress, CountsTheLinesItJudges) {
+  const std::string dir = new_temp_dir();
+  std::ofstream(dir + "/solved.txt")
+      << "123456789ABCD-EF Level_2: 2 moves RR\n123456789ABC-DEF: 3 moves RRR\n"
+         "# a comment\nRecords: 2 read, 1 at their tag, 0 closer, 0 farther, 1 untagged\n"
+         "  Solutions: 1 read\n123456789ABCDE-F RLR\n";
+  const std::string command = std::string(VASK_BIN) + " --check solved.txt";
+  const ProgramRun shown =
+      run_program("/usr/bin/script", {"-qec", command, "/dev/null"}, "", RunOptions{dir, 0});
+  EXPECT_EQ(shown.status, 4) << shown.out;  // the last line: two moves too many
+  EXPECT_NE(shown.out.find("vask: 0 of 3 records"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("vask: 3 of 3 records"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("Solutions: 3 read, 2 shortest, 1 longer,"), std::string::npos)
+      << shown.out;
+}
 
 // Reads from `fd` until `text` has arrived or the stream ends; returns what was read. The
 // wait is bounded only to keep a broken program from hanging the test.
@@ -99,7 +117,6 @@ TEST(VaskOptimalStream, EachLineIsWrittenOnceItAndTheOnesBeforeAreDone) {
     dup2(from_vask[1], STDOUT_FILENO);
     close(to_vask[1]);
     close(from_vask[0]);
-    use_test_tables();
     execl(VASK_BIN, VASK_BIN, "--optimal", "-j", "3", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -150,7 +167,6 @@ Started start(const std::vector<std::string>& argv, const std::string& dir,
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     if (pipe_fds[0] >= 0) close(pipe_fds[0]);
-    use_test_tables();
     std::vector<char*> args;
     for (const std::string& a : argv)
       args.push_back(const_cast<char*>(a.c_str()));
@@ -200,6 +216,10 @@ TEST(VaskHint, ASlowSolveOnATerminalPointsAtOptimal) {
   stop(piped);
 
   EXPECT_NE(single_screen.find(std::string(kHint) + "\r\n"), std::string::npos) << single_screen;
+  // Standard output goes to a file, so the terminal has no "Solving" line waiting for its end:
+  // the hint starts a line of its own without an empty one before it.
+  EXPECT_EQ(single_screen.find("\r\n\r\n" + std::string(kHint)), std::string::npos)
+      << single_screen;
   EXPECT_EQ(single_screen.find("vask: 10 s"), single_screen.rfind("vask: 10 s")) << "said once";
   EXPECT_NE(batch_screen.find(kHint), std::string::npos) << batch_screen;
   EXPECT_NE(batch_screen.find("vask: 0 of 1 record"), std::string::npos) << batch_screen;

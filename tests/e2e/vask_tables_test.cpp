@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -107,6 +108,61 @@ TEST(VaskTables, AFolderThatCannotKeepThemStillGivesTheAnswer) {
   EXPECT_EQ(ahead.out, "");
 }
 
+// The pattern tables a folder holds, by file name.
+std::set<std::string> tables_in(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().extension() == ".tbl") names.insert(entry.path().filename().string());
+  return names;
+}
+
+// --build-tables builds the split it names, or nothing: under a data limit that the build does
+// not fit it builds no other split, says in one line which split was not built, what it needs and
+// what is allowed, and ends with status 3; given what it said it needs, it builds them and prints
+// their files, in the folder. So for the default split, 7-8, whose build needs about 1 GB.
+TEST(VaskTables, BuildTablesBuildsTheSplitNamedOrNothing) {
+#ifdef PUZZLES_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own memory does not fit under a small data limit";
+#endif
+  const std::string dir = new_temp_dir();
+  RunOptions limited;
+  limited.data_limit_bytes = 25000000;
+  const ProgramRun refused =
+      vask({"--build-tables", "--tables", "6-6-3", "--table-dir", dir}, limited);
+  EXPECT_EQ(refused.status, 3) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(
+      refused.err, m,
+      std::regex("vask: the 6-6-3 pattern tables were not built: building them needs about "
+                 "[0-9.]+ MB \\(([0-9]+) bytes\\) of memory, but only 25\\.0 MB \\(25000000 "
+                 "bytes\\) is allowed \\(the data limit\\)\n")))
+      << refused.err;
+  EXPECT_TRUE(tables_in(dir).empty());
+
+  limited.data_limit_bytes = std::stoull(m[1]);
+  const ProgramRun built =
+      vask({"--build-tables", "--tables", "6-6-3", "--table-dir", dir}, limited);
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(built.out, dir + "/pattern-123567.tbl\n" + dir + "/pattern-9ABDEF.tbl\n" + dir +
+                           "/pattern-48C.tbl\n");
+  EXPECT_EQ(built.err.find("not enough memory"), std::string::npos) << built.err;
+
+  limited.data_limit_bytes = 300000000;
+  limited.environment = {"PUZZLES_TABLES"};  // unset: the default split
+  const ProgramRun large = vask({"--build-tables", "--table-dir", dir}, limited);
+  EXPECT_EQ(large.status, 3) << large.err;
+  EXPECT_EQ(large.out, "");
+  EXPECT_EQ(large.err.rfind("vask: the 7-8 pattern tables were not built: building them needs "
+                            "about ",
+                            0),
+            0u)
+      << large.err;
+  EXPECT_EQ(std::count(large.err.begin(), large.err.end(), '\n'), 1) << large.err;
+  EXPECT_EQ(tables_in(dir),
+            (std::set<std::string>{"pattern-123567.tbl", "pattern-9ABDEF.tbl", "pattern-48C.tbl"}));
+}
+
 // An address-space limit too small for the 7-8 build (about 0.9 GB): the 6-6-3 tables stand in,
 // with one line saying so, and the answer is the same.
 TEST(VaskTables, TooLittleMemoryFallsBackToASmallerSplit) {
@@ -179,7 +235,6 @@ TEST(VaskTables, ASecondProcessWaitsForTheLockThenLoadsWhatTheFirstKept) {
     const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out_fd, STDOUT_FILENO);
     dup2(err_fd, STDERR_FILENO);
-    use_test_tables();
     execl(VASK_BIN, VASK_BIN, "--build-tables", "--tables", "5-5-5", "--table-dir", dir.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
@@ -227,7 +282,6 @@ TEST(VaskTables, CtrlCStopsALongSolveWithWhereItWas) {
   if (pid == 0) {
     const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, STDERR_FILENO);
-    use_test_tables();
     execl(VASK_BIN, VASK_BIN, "--optimal", "--tables", "none", "--", "-C9DFBAE37254861",
           static_cast<char*>(nullptr));
     _exit(127);

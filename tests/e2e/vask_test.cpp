@@ -169,7 +169,7 @@ TEST(VaskBatch, BadLinesAreNamedAndTheRestSolved) {
       "solve 123456789ABCD-EF Level_2\n"
       "vask 123456789ABCD-EF Level_two\n"
       "vask " +
-      std::string(300, 'x') +
+      std::string(1 << 20, 'x') +  // one line of 1 MiB + 5 bytes
       "\n"
       " \t \r\n"
       "vask 123456789ABCDEF-123456789ABCDEF-123 Level_1\n"
@@ -183,7 +183,7 @@ TEST(VaskBatch, BadLinesAreNamedAndTheRestSolved) {
       ("line 5: not a record (vask BOARD [TAG], BOARD [TAG] or 16 numbers 0-15 [TAG]; TAG is "
        "Level_N or N): solve 123456789ABCD-EF Level_2\n"),
       "line 6: bad level tag \"Level_two\"",
-      "line 7: too long",
+      "line 7: too long (over 1048576 bytes)\n",
       "line 9: bad board \"123456789ABCDEF-123456789ABCDEF-123\": a board has exactly 16",
   };
   for (const char* message : named) {

@@ -8,7 +8,7 @@
 
 #include "optimal/ida_star.h"
 #include "optimal/moves.h"
-#include "optimal/reference_bfs.h"
+#include "support/reference_bfs.h"
 #include "tables/heuristic.h"
 
 namespace {

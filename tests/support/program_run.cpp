@@ -13,11 +13,6 @@
 #include <filesystem>
 #include <sstream>
 
-void use_test_tables() {
-  setenv("PUZZLES_TABLE_DIR", PUZZLES_TEST_TABLE_DIR, 1);
-  setenv("PUZZLES_TABLES", "5-5-5", 1);
-}
-
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& input, const RunOptions& options) {
   // Output goes to files, input comes from a file: no pipe can fill up and stall either side.
@@ -40,6 +35,8 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
+    for (const int fd : options.closed)
+      close(fd);
     if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) _exit(126);
     if (options.data_limit_bytes != 0) {
       const rlimit limit{options.data_limit_bytes, options.data_limit_bytes};
@@ -53,7 +50,6 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
       const rlimit limit{options.file_size_limit_bytes, options.file_size_limit_bytes};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
-    use_test_tables();
     for (const std::string& setting : options.environment) {
       const size_t equals = setting.find('=');
       if (equals == std::string::npos)

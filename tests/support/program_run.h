@@ -23,17 +23,12 @@ struct RunOptions {
   uint64_t file_size_limit_bytes = 0;  // RLIMIT_FSIZE for the program (0: unchanged)
   std::string input_path = "";         // opened as standard input instead of `input`
   uint64_t address_limit_bytes = 0;    // RLIMIT_AS for the program (0: unchanged)
-  // Set for the program after the test tables' environment: "NAME=VALUE", or "NAME" to unset.
+  // Standard descriptors (0, 1, 2) closed for the program, as `2>&-` would close them.
+  std::vector<int> closed = {};
+  // Set for the program on top of the tests' own environment (support/test_home.cpp: their
+  // home, cache and tables): "NAME=VALUE", or "NAME" to unset.
   std::vector<std::string> environment = {};
 };
-
-// Every program runs with PUZZLES_TABLE_DIR set to the build tree's table folder and
-// PUZZLES_TABLES to 5-5-5 (use_test_tables); an argument --table-dir or --tables still
-// overrides them.
-
-// Sets that environment in the calling process, for a child that a test starts by itself: the
-// small tables made before the tests start, never the user's cache.
-void use_test_tables();
 
 // Starts `program` with `args`, feeds `input` to its standard input (then end of input) and
 // waits for it to end.

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/memory_probe.h"
+#include "budget/memory_probe.h"
 #include "support/context_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "optimal/reference_bfs.h"
+#include "support/reference_bfs.h"
 
 #include <algorithm>
 

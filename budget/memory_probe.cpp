@@ -1,4 +1,4 @@
-#include "engine/memory_probe.h"
+#include "budget/memory_probe.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -1,4 +1,4 @@
-// What the tests of optimal/ share: pattern tables built once per build tree and loaded by
+// What the tests of the solver's folders share: pattern tables built once per build tree and loaded by
 // every test program after (never in the user's cache), and Korf's 100 instances.
 #pragma once
 
@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "tables/pattern_tables.h"
+
+// The folder of the tests' tables: $PUZZLES_TEST_TABLE_DIR (which ctest sets to the build tree's
+// folder), else a fresh temporary folder that goes when the test program ends.
+const std::string& test_table_dir();
 
 // The tables of `split`, kept in $PUZZLES_TEST_TABLE_DIR (which ctest sets to the build tree's
 // folder, its lock making one process build them), else in a fresh temporary folder that goes

@@ -1,4 +1,4 @@
-#include "optimal/shared_inputs.h"
+#include "support/shared_inputs.h"
 
 #include <stdlib.h>
 
@@ -9,16 +9,23 @@
 #include "support/files.h"
 #include "tables/pattern_source.h"
 
+const std::string& test_table_dir() {
+  static const std::string dir = [] {
+    const char* shared = std::getenv("PUZZLES_TEST_TABLE_DIR");
+    return shared != nullptr ? std::string(shared) : new_temp_dir();
+  }();
+  return dir;
+}
+
 const PatternTables& tables_of(PatternSplit split) {
   static std::unique_ptr<const PatternTables> made[3];
   std::unique_ptr<const PatternTables>& tables = made[static_cast<int>(split)];
   if (tables == nullptr) {
     TableRequest request;
     request.split = split;
-    const char* shared = std::getenv("PUZZLES_TEST_TABLE_DIR");
-    request.dir = shared != nullptr ? shared : new_temp_dir();
+    request.dir = test_table_dir();
     request.threads = 4;
-    request.program = "optimal_tests";
+    request.program = "tests";
     tables = obtain_pattern_tables(request);
   }
   return *tables;

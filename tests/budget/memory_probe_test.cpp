@@ -1,7 +1,7 @@
 // The cgroup part of the memory probe, on fake cgroup trees in a temporary folder: the unified
 // (v2) layout, the older (v1) memory controller, the hybrid mount, and limits set in a cgroup
 // above the process's own.
-#include "engine/memory_probe.h"
+#include "budget/memory_probe.h"
 
 #include <gtest/gtest.h>
 

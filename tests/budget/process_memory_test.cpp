@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/memory_probe.h"
+#include "budget/memory_probe.h"
 
 namespace {
 

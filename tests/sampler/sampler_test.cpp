@@ -1,16 +1,25 @@
 // The sampler: uniform candidates of the solvable half, samples at exactly the distance asked,
-// the same sample whatever the thread count, and the refusals.
+// the same sample whatever the thread count and whatever the bound, and the refusals.
 #include "sampler/sampler.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <stdexcept>
+#include <string>
 
+#include "engine/board.h"
 #include "optimal/ida_star.h"
-#include "optimal/reference_bfs.h"
+#include "support/reference_bfs.h"
+#include "support/shared_inputs.h"
 
 namespace {
+
+std::string text(PackedBoard board) {
+  char s[kBoardSize];
+  unpack_board(board, s);
+  return s;
+}
 
 // Pearson's statistic of observed counts against equal expected counts.
 double chi_square(const std::vector<double>& counts, double expected) {
@@ -115,6 +124,19 @@ TEST(SampleRefusal, ImpossibleAndHoursLongRequests) {
   for (const int depth : {20, 25, 30})
     EXPECT_EQ(estimate_sample_seconds(depth, 1000, 1, true),
               estimate_sample_seconds(depth, 1000, 1, false));
+}
+
+TEST(PatternSampler, SameSampleWithAndWithoutTables) {
+  for (const int depth : {38, 46}) {
+    SampleOptions plain{depth, 12, 2027, 4, false};
+    SampleOptions tabled = plain;
+    tabled.tables = &tables_of(PatternSplit::k555);
+    const SampleResult a = sample_at_distance(plain);
+    const SampleResult b = sample_at_distance(tabled);
+    EXPECT_EQ(a.boards, b.boards) << depth;
+    for (const PackedBoard board : b.boards)
+      EXPECT_EQ(solve_optimal(board)->length, depth) << text(board);
+  }
 }
 
 }  // namespace
