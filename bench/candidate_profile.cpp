@@ -16,7 +16,7 @@
 // searches) do not depend on the machine. Prints one row per group of distances and one for
 // all; --no-distances leaves the distances out and tests the candidates as the sampler does
 // (one row, the loop timed whole with the drawing of the candidates: the cost per candidate of
-// the sampler's model, sampler/sampler.cpp), and lets a profiler see the tests alone. Exits 2 on
+// the sampler's model, budget/figures.h), and lets a profiler see the tests alone. Exits 2 on
 // bad arguments or an unreadable FILE, 3 when the tables asked for cannot be had, 1 when a test's
 // answer was not that of the board's shortest solution.
 #include <time.h>
