@@ -151,43 +151,42 @@ inline constexpr double kRoundPerThread = 64;
 inline constexpr double kRoundMin = 1024;
 inline constexpr double kRoundMax = 4194304;
 
-// The measured cost of testing one candidate on one thread, in microseconds, at some depths,
-// under each bound (sampler/sampler.cpp interpolates in the logarithm between them).
+// The measured cost of one candidate on one thread, in microseconds, its draw and its test, at
+// some depths, under each bound (sampler/sampler.cpp interpolates in the logarithm between them,
+// and follows the last measured slope past the last depth). Thread time of the candidates of
+// seeds 5 to 8 tested as the sampler tests them (64 at a time, their weighted searches taking
+// turns, optimal/distance_test.h) by bench/candidate_profile --no-distances, the four seeds at
+// once on four pinned cores beside other work (load 6-40; the mean of the four). Enough
+// candidates at each depth for tens of boards at D and near it, which cost the most below 70:
+// under the 7-8 tables 200 000 a seed at 35-40, down to 20 000 at 55-62, then 100 000 at 66,
+// 500 000 at 70 and a million at 72-76; fewer under the weaker bounds, down to 300 at 55 on the
+// plain bound (docs/performance.md has every figure). Up to 30 the figures are those of whole
+// sampler runs measured before (seed 1), kept as they were: there the draw and the first lower
+// bound dominate, and the 7-8 ones decide between the layer and rejection
+// (sample_by_rejection), which must not move.
 struct CandidateCost {
   int depth;
   double micros;
 };
 
-// The plain bound: wall time over candidates tried of single-thread sampler runs (seed 1; 3
-// boards at 25, 20 at 30, 50 at 35, 100 at 40, 50 at 45, 20 at 50, 8 at 55). Below 30 the draw and
-// the lower bound dominate; from 40 on, the IDA* passes.
+// The plain bound.
 inline constexpr CandidateCost kCandidateCostPlain[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 4.8}, {40, 94}, {45, 1410}, {50, 19100}, {55, 75300},
+    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 2.1}, {40, 47}, {45, 910}, {50, 8770}, {55, 34000},
 };
 
-// The 7-8 pattern tables (seed 1, one thread; 20 boards at 35, 50 at 40 to 50). Up to 30 the draw
-// and the bound dominate as above, so the figures there are the same. Past the median the test of
-// a candidate starts with a bounded-cost search (optimal/distance_test.h): the figures from 55 on
-// are those of the test before it (one thread, 30 boards at 55 and 60, 20 at 65; 200 boards at 70
-// and 20 at 72 on 15 threads, as thread time) times the ratio of the two tests' thread time,
-// measured side by side on the same candidates (seed 5; 6 000 at 55 and 60, 20 000 at 65, 68 and
-// 74, 40 000 at 70 and 72; 0.90 at 55, 0.47 at 60, 0.17 at 65, 0.075 at 68, 0.053 at 70, 0.043
-// at 72, 0.039 at 74).
+// The 7-8 pattern tables.
 inline constexpr CandidateCost kCandidateCost78[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.73}, {40, 3.9}, {45, 41}, {50, 269},
-    {55, 438},  {60, 535},  {65, 223},  {68, 108},  {70, 80},  {72, 59}, {74, 59},
+    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.42}, {40, 1.37}, {45, 12.3},
+    {50, 78},   {55, 305},  {58, 328},  {60, 277},  {62, 198},  {65, 79},
+    {66, 58},   {68, 28.7}, {70, 14.0}, {72, 8.8},  {74, 6.9},  {76, 6.3},
 };
 
-// The 6-6-3 and the 5-5-5 tables: the 7-8 figures times the ratio of the costs measured side by
-// side (one thread each, at once, seed 1; 6-6-3 against 7-8: 1.5 at 35, 4.3 at 40, 6-8 at 45,
-// 7-17 at 50, 16 at 55, 20 at 60; 5-5-5 about 2.2 times 6-6-3 from 45 on, 4.4 at 40, as much as
-// the plain bound there). Past 60 the ratio to 7-8 is taken from whole solves of boards 65 and 70
-// moves away (30 to 50, 16 to 32).
+// The 6-6-3 and the 5-5-5 pattern tables.
 inline constexpr CandidateCost kCandidateCost663[] = {
-    {20, 0.30}, {25, 0.31}, {30, 0.50},  {35, 1.8},   {40, 17},    {45, 290},
-    {50, 2700}, {55, 7800}, {60, 23000}, {65, 40000}, {70, 88000},
+    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.43}, {40, 4.6},  {45, 68},  {50, 598}, {55, 2490},
+    {60, 3200}, {62, 2960}, {65, 2210}, {66, 1670}, {68, 1100}, {70, 649}, {72, 378}, {74, 206},
 };
 inline constexpr CandidateCost kCandidateCost555[] = {
-    {20, 0.30}, {25, 0.31},  {30, 0.50},  {35, 3.8},   {40, 75},     {45, 600},
-    {50, 6200}, {55, 17000}, {60, 50000}, {65, 90000}, {70, 200000},
+    {20, 0.30}, {25, 0.31}, {30, 0.50}, {35, 0.56}, {40, 8.1},  {45, 132},
+    {50, 1350}, {55, 4860}, {60, 7890}, {65, 7070}, {70, 2830},
 };

@@ -1,11 +1,17 @@
 #include "optimal/ida_star.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 
 #include "engine/board.h"
 #include "engine/layer_counts.h"
+#include "optimal/move_bounds.h"
 #include "optimal/moves.h"
 #include "tables/heuristic.h"
 #include "tables/pattern_tables.h"
@@ -15,164 +21,8 @@ namespace {
 // Longer than any shortest solution (80 moves at most), with room for the bound's overshoot.
 constexpr int kMaxPath = 128;
 
-// The nibble index of square k in the transposed board.
-constexpr int transposed(int k) {
-  return (k % 4) * 4 + k / 4;
-}
-
-// Manhattan distance plus linear conflicts, updated per move: only the moved tile's distance
-// and the two lines it leaves and enters change.
-struct ConflictBound {
-  struct State {
-    PackedBoard columns;  // the board transposed, for the column conflicts
-    int md;
-    int lc;
-  };
-  const HeuristicTables& t = heuristic_tables();
-
-  int start(PackedBoard board, State* s) const {
-    *s = State{transpose_board(board), manhattan_distance(board), linear_conflicts(board)};
-    return s->md + s->lc;
-  }
-
-  // The state after `tile` slides from `to` into the blank at `blank` (direction d of the
-  // blank), `board` becoming `next`; finish then gives its bound. Between the two a bound may
-  // fetch what it needs from memory while the other children are prepared.
-  void prepare(const State& s, PackedBoard board, PackedBoard next, unsigned tile, int blank,
-               int to, int d, State* out) const {
-    out->md = s.md + t.distance[tile][blank] - t.distance[tile][to];
-    out->columns = slide_tile(s.columns, transposed(blank), transposed(to));
-    out->lc = s.lc;
-    if (d < 2) {  // the tile changes rows; every column keeps its order
-      for (const int r : {to / 4, blank / 4}) {
-        out->lc += t.row_conflict[r][(next >> (16 * r)) & 0xFFFF] -
-                   t.row_conflict[r][(board >> (16 * r)) & 0xFFFF];
-      }
-    } else {  // the tile changes columns; every row keeps its order
-      for (const int c : {to % 4, blank % 4}) {
-        out->lc += t.column_conflict[c][(out->columns >> (16 * c)) & 0xFFFF] -
-                   t.column_conflict[c][(s.columns >> (16 * c)) & 0xFFFF];
-      }
-    }
-  }
-  int finish(const State&, State* out) const { return out->md + out->lc; }
-};
-
-// The additive pattern tables on the board and on its mirror image (pattern_bound), updated
-// per move: a move changes one group's placement on each side, so one lookup each. The tables
-// leave the blank out (an entry is the least over where the blank may be), so a move can lower
-// their bound by more than one. IDA* needs nothing more for that: a child is cut when its path
-// length plus its own bound passes the limit, and raising a child's bound to its parent's less
-// one (pathmax) could never cut it, nor change the next limit, since the parent with its path
-// was within the limit.
-struct TableBound {
-  struct State {
-    PackedBoard columns;       // the board transposed: the tiles of the mirror image's rows
-    uint32_t index[3];         // the placement of each group on the board
-    uint32_t mirror_index[3];  // and on its mirror image
-    uint8_t entry[3];          // their stored entries
-    uint8_t mirror_entry[3];
-    uint8_t group;         // the group of the tile that moved last
-    uint8_t mirror_group;  // and of its mirror tile
-    int md;
-    int sum;         // the stored entries of the board's groups, added
-    int mirror_sum;  // and of the mirror image's
-  };
-  const HeuristicTables& t = heuristic_tables();
-  const PatternTables& p;
-  const std::array<const uint8_t*, 3> cells = cells_of(p);
-
-  static std::array<const uint8_t*, 3> cells_of(const PatternTables& p) {
-    std::array<const uint8_t*, 3> cells{};
-    for (size_t g = 0; g < p.tables.size(); ++g)
-      cells[g] = p.tables[g].cells.data();
-    return cells;
-  }
-  unsigned entry(unsigned g, uint32_t index) const {
-    return (cells[g][index >> 1] >> ((index & 1u) * 4)) & 15u;
-  }
-
-  int value(const State& s) const { return s.md + 2 * std::max(s.sum, s.mirror_sum); }
-
-  int start(PackedBoard board, State* s) const {
-    *s = State{};
-    s->columns = transpose_board(board);
-    uint8_t square[16];
-    uint8_t mirror[16];
-    for (int k = 0; k < 16; ++k) {
-      const unsigned tile = tile_at(board, k);
-      square[tile] = static_cast<uint8_t>(k);
-      mirror[mirror_tile(tile)] = static_cast<uint8_t>(mirror_square(k));
-    }
-    s->md = manhattan_distance(board);
-    for (unsigned g = 0; g < p.tables.size(); ++g) {
-      const PatternGroup& group = p.tables[g].group;
-      uint8_t own[kMaxGroupTiles];
-      uint8_t mirrored[kMaxGroupTiles];
-      for (int i = 0; i < group.size; ++i) {
-        own[i] = square[group.tiles[i]];
-        mirrored[i] = mirror[group.tiles[i]];
-      }
-      s->index[g] = static_cast<uint32_t>(placement_index(own, group.size));
-      s->mirror_index[g] = static_cast<uint32_t>(placement_index(mirrored, group.size));
-      s->entry[g] = static_cast<uint8_t>(entry(g, s->index[g]));
-      s->mirror_entry[g] = static_cast<uint8_t>(entry(g, s->mirror_index[g]));
-      s->sum += s->entry[g];
-      s->mirror_sum += s->mirror_entry[g];
-    }
-    return value(*s);
-  }
-
-  // The moved tile's group, on the board and on the mirror image, gets its new index
-  // (moved_index, with the passing changes from tables), and the two entries are fetched ahead
-  // of finish. A move along a column of the board is one along a row of the mirror image, where
-  // the tile's mirror goes from the mirror of `to` to the mirror of `blank`, and the other way
-  // round; the squares between of the mirror image's row are the transposed board's.
-  void prepare(const State& s, PackedBoard board, PackedBoard, unsigned tile, int blank, int to,
-               int d, State* out) const {
-    *out = s;
-    out->md = s.md + t.distance[tile][blank] - t.distance[tile][to];
-    const int mirror_blank = mirror_square(blank);
-    const int mirror_to = mirror_square(to);
-    out->columns = slide_tile(s.columns, mirror_blank, mirror_to);
-    const unsigned g = p.group_of[tile];
-    const unsigned slot = p.slot_of[tile];
-    const unsigned mg = p.mirror_group_of[tile];
-    const unsigned mirror_slot = p.mirror_slot_of[tile];
-    // The three tiles after square x, one a nibble, and the passing changes they give.
-    const auto passed = [](PackedBoard tiles, int x, const uint64_t* change) {
-      const auto between = static_cast<unsigned>(tiles >> (4 * x + 4));
-      return change[between & 15u] + change[(between >> 4) & 15u] + change[(between >> 8) & 15u];
-    };
-    uint64_t delta = p.weight[g][slot];
-    uint64_t mirror_delta = p.weight[mg][mirror_slot];
-    if (d < 2) {
-      delta = 4 * delta + passed(board, std::min(blank, to), p.passing[g][slot]);
-    } else {
-      mirror_delta = 4 * mirror_delta + passed(s.columns, std::min(mirror_blank, mirror_to),
-                                               p.mirror_passing[mg][mirror_slot]);
-    }
-    // The tile goes from `to` to `blank`: a higher square raises the index.
-    out->group = static_cast<uint8_t>(g);
-    out->index[g] = static_cast<uint32_t>(blank > to ? s.index[g] + delta : s.index[g] - delta);
-    __builtin_prefetch(cells[g] + (out->index[g] >> 1));
-    out->mirror_group = static_cast<uint8_t>(mg);
-    out->mirror_index[mg] =
-        static_cast<uint32_t>(mirror_blank > mirror_to ? s.mirror_index[mg] + mirror_delta
-                                                       : s.mirror_index[mg] - mirror_delta);
-    __builtin_prefetch(cells[mg] + (out->mirror_index[mg] >> 1));
-  }
-
-  int finish(const State& s, State* out) const {
-    const unsigned g = out->group;
-    out->entry[g] = static_cast<uint8_t>(entry(g, out->index[g]));
-    out->sum += out->entry[g] - s.entry[g];
-    const unsigned mg = out->mirror_group;
-    out->mirror_entry[mg] = static_cast<uint8_t>(entry(mg, out->mirror_index[mg]));
-    out->mirror_sum += out->mirror_entry[mg] - s.mirror_entry[mg];
-    return value(*out);
-  }
-};
+using move_bounds::ConflictBound;
+using move_bounds::TableBound;
 
 // One search under `Bound`: its limits, counters and the path of the pass under way.
 template <typename Bound>
@@ -193,6 +43,19 @@ class Pass {
     typename Bound::State state;
     const int h = bound_.start(board, &state);
     const bool found = descend(board, blank_position(board), state, h, 0, -1);
+    publish();
+    if (stopped_) return Outcome::kStopped;
+    return found ? Outcome::kFound : Outcome::kExhausted;
+  }
+
+  // The same pass over the subtree of a board `g` moves from the start (its state and bound
+  // `h` given, `back` the direction that undoes the move into it).
+  Outcome run_from(PackedBoard board, const typename Bound::State& state, int h, int g, int back,
+                   int bound) {
+    limit_ = std::min(bound, kMaxPath - 1);
+    next_bound_ = kMaxPath;
+    stopped_ = false;
+    const bool found = descend(board, blank_position(board), state, h, g, back);
     publish();
     if (stopped_) return Outcome::kStopped;
     return found ? Outcome::kFound : Outcome::kExhausted;
@@ -321,12 +184,85 @@ bool at_distance_with(const Bound& bound, PackedBoard board, int D, uint64_t* no
   return at;
 }
 
+// A pass is split into tasks at the boards this many moves from the start: at most 36 of them.
+constexpr int kSplitDepth = 3;
+constexpr int kMaxBranches = 36;
+
+// A board kSplitDepth moves from the start, where a task of a split pass begins.
+template <typename Bound>
+struct Branch {
+  PackedBoard board;
+  typename Bound::State state;
+  int h;
+  int back;
+};
+
+// Walks the first kSplitDepth moves of a pass bounded at `limit` from a board `g` moves from the
+// start, in the pass's order, and lists the boards where they end in branch[0 .. *n); true when
+// the goal is met on the way. Counts the boards walked before those in *nodes.
+template <typename Bound>
+bool branches_of(const Bound& bound, PackedBoard board, const typename Bound::State& state, int h,
+                 int g, int back, int limit, Branch<Bound>* branch, int* n, uint64_t* nodes) {
+  if (g == kSplitDepth) {
+    branch[(*n)++] = Branch<Bound>{board, state, h, back};
+    return false;
+  }
+  ++*nodes;
+  if (h == 0) return true;
+  const int blank = blank_position(board);
+  for (unsigned ways = static_cast<unsigned>(move_mask[blank]) & ~(1u << (back & 7)); ways != 0;
+       ways &= ways - 1) {
+    const int d = std::countr_zero(ways);
+    const int to = blank + move_offset[d];
+    const PackedBoard next = slide_tile(board, blank, to);
+    typename Bound::State next_state;
+    bound.prepare(state, board, next, tile_at(board, to), blank, to, d, &next_state);
+    const int next_h = bound.finish(state, &next_state);
+    if (g + 1 + next_h > limit) continue;
+    if (branches_of(bound, next, next_state, next_h, g + 1, d ^ 1, limit, branch, n, nodes))
+      return true;
+  }
+  return false;
+}
+
+// One pass bounded at max_moves, split at the boards kSplitDepth moves from the start into
+// tasks of the caller's task arena: the threads of the arena that are idle take some (isolated,
+// so that a thread waiting for them takes no other work of the arena), the calling thread does
+// the rest, and the first solution found stops them all. The answer is the pass's: there is a
+// solution within max_moves exactly when one of the subtrees holds one.
 template <typename Bound>
 bool within_with(const Bound& bound, PackedBoard board, int max_moves, uint64_t* nodes) {
-  const SolveLimits no_limits;
-  Pass<Bound> pass(bound, no_limits);
-  const bool found = pass.run(board, max_moves) == Pass<Bound>::Outcome::kFound;
-  if (nodes != nullptr) *nodes += pass.nodes();
+  typename Bound::State state;
+  const int h = bound.start(board, &state);
+  uint64_t walked = 0;
+  Branch<Bound> branch[kMaxBranches];
+  int n = 0;
+  bool found =
+      h <= max_moves && branches_of(bound, board, state, h, 0, -1, max_moves, branch, &n, &walked);
+  std::atomic<bool> stop{found};
+  std::atomic<uint64_t> spent{walked};
+  if (!found && n > 0) {
+    tbb::this_task_arena::isolate([&] {
+      tbb::parallel_for(
+          tbb::blocked_range<int>(0, n, 1),
+          [&](const tbb::blocked_range<int>& range) {
+            for (int i = range.begin(); i != range.end(); ++i) {
+              if (stop.load(std::memory_order_relaxed)) return;
+              SolveLimits limits;
+              limits.cancel = &stop;
+              Pass<Bound> pass(bound, limits);
+              const Branch<Bound>& b = branch[i];
+              if (pass.run_from(b.board, b.state, b.h, kSplitDepth, b.back, max_moves) ==
+                  Pass<Bound>::Outcome::kFound)
+                stop.store(true);
+              spent += pass.nodes();
+            }
+          },
+          tbb::simple_partitioner());
+    });
+    found = stop.load();
+  }
+  if (nodes != nullptr) *nodes += spent.load();
   return found;
 }
 

@@ -11,9 +11,10 @@
 // bound never exceeds the true distance, the first pass that reaches the goal does so along a
 // shortest solution. The bound keeps its parity from pass to pass, so bounds go up by 2.
 //
-// The passes allocate nothing: the state is passed down the recursion on the stack, the lower
-// bound is updated per move from tables, and the path is a fixed array. Different threads may
-// solve at the same time; each call has its own state.
+// The passes allocate nothing (but the tasks of a split pass, has_solution_within): the state
+// is passed down the recursion on the stack, the lower bound is updated per move from tables,
+// and the path is a fixed array. Different threads may solve at the same time; each call has
+// its own state.
 //
 // Every function expects a board of the 16 distinct values (see board_problem); nothing fails
 // except where marked.
@@ -63,8 +64,12 @@ std::optional<OptimalSolution> solve_optimal(PackedBoard board, const SolveLimit
                                              const PatternTables* tables = nullptr);
 
 // True when the board has a solution of at most max_moves moves (0..125), decided by one
-// depth-first pass bounded at max_moves: false for a board of the other parity. Adds the nodes
-// expanded to *nodes when `nodes` is not null.
+// depth-first pass bounded at max_moves: false for a board of the other parity. The pass is
+// split at the boards three moves from the start into tasks of the caller's task arena, so that
+// its idle threads help while the calling thread does the rest (isolated: the calling thread
+// takes no other work of the arena meanwhile); the first solution found stops them all, and the
+// answer is the pass's. Adds the nodes expanded to *nodes when `nodes` is not null. Can throw
+// std::bad_alloc when TBB cannot allocate the tasks.
 bool has_solution_within(PackedBoard board, int max_moves, uint64_t* nodes = nullptr,
                          const PatternTables* tables = nullptr);
 

@@ -75,6 +75,10 @@ double candidate_micros(int depth, bool with_tables) {
 
 // Candidates a worker tests one after another before it takes the next chunk.
 constexpr uint64_t kSampleChunk = 256;
+// Candidates tested together (their quick searches taking turns, optimal/distance_test.h),
+// between two looks at the cancel flag: enough for the searches to keep one another busy, few
+// enough for Ctrl-C to stop a sample at once.
+constexpr uint64_t kTestBatch = 64;
 
 // Candidates at distance D needed on average to collect `count` distinct ones out of the
 // `layer` boards there (the coupon collector's sum, in closed form).
@@ -250,14 +254,21 @@ uint64_t run_round(const SampleOptions& options, uint64_t first, uint64_t wanted
       const uint64_t begin = c * kChunk;
       const uint64_t end = std::min(size, begin + kChunk);
       uint64_t n = 0;
-      for (uint64_t i = begin; i < end; ++i) {
+      for (uint64_t part = begin; part < end; part += kTestBatch) {
         if (cancelled()) {
           stop.store(true);
           return;
         }
-        const PackedBoard board = candidate_board(options.seed, first + i);
-        if (test.at_distance(board, options.depth)) {
-          (*found)[i] = board;
+        const size_t count = static_cast<size_t>(std::min(end - part, kTestBatch));
+        PackedBoard board[kTestBatch];
+        bool at[kTestBatch];
+        for (size_t i = 0; i < count; ++i)
+          board[i] = candidate_board(options.seed, first + part + i);
+        test.at_distance(std::span<const PackedBoard>(board, count), options.depth,
+                         std::span<bool>(at, count));
+        for (size_t i = 0; i < count; ++i) {
+          if (!at[i]) continue;
+          (*found)[part + i] = board[i];
           ++n;
         }
       }

@@ -39,8 +39,8 @@ struct SampleOptions {
   int threads = 1;                        // worker threads, at least 1
   bool progress = false;                  // report progress on stderr when stderr is a terminal
   const PatternTables* tables = nullptr;  // the solver's bound (optimal/ida_star.h)
-  // When set and true, the sample stops within a candidate's test on every thread; the result
-  // then holds the boards known so far.
+  // When set and true, the sample stops within the tests of a few dozen candidates on every
+  // thread; the result then holds the boards known so far.
   const std::atomic<bool>* cancel = nullptr;
   // When set, called with the sample's boards in their order, each once, as soon as they are
   // known: from one thread at a time, possibly a worker's. What it throws stops the sample and

@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TableChoice, ADeepSampleOnAFreshMachineWouldBuildTheLargeTables) {
   const std::string dir = new_temp_dir();
   const ProgramRun run = run_with(PUZZLES_BIN,
-                                  {"--exact", "68", "--sample", "20", "--seed", "1", "-j", "1",
+                                  {"--exact", "72", "--sample", "20", "--seed", "1", "-j", "1",
                                    "--max-hours", "0.0001", "-o", dir + "/out"},
                                   dir, "");
   EXPECT_EQ(run.status, 6) << run.err;

@@ -23,8 +23,8 @@ TEST(SampleSecondsUnder, ChunksThreadsAndBounds) {
                   0.01 * estimate_sample_seconds(40, 100000, 1, s != 0));
     }
   }
-  // A chunk at 55 on the plain bound is about twenty seconds, on the 7-8 tables a tenth of one.
-  EXPECT_GT(sample_seconds_under(55, 3, 15, std::nullopt), 10);
+  // A chunk at 55 on the plain bound is about nine seconds, on the 7-8 tables a tenth of one.
+  EXPECT_GT(sample_seconds_under(55, 3, 15, std::nullopt), 5);
   EXPECT_LT(sample_seconds_under(55, 3, 15, PatternSplit::k78), 0.5);
   for (int depth = 45; depth <= 75; depth += 5) {
     for (int s = 1; s < kBounds; ++s)

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "optimal/ida_star.h"
@@ -15,21 +16,30 @@
 
 namespace {
 
+// A sample and the size asked of it.
+struct SampleCase {
+  int depth;
+  uint64_t count;
+};
+
+class SampleOrder : public testing::TestWithParam<SampleCase> {};
+
 // The sample by its definition: the first `count` distinct candidates of the seed that
-// is_at_distance keeps, in their order; handed on in that order, each once, as they are known.
-TEST(SampleOrder, FirstKeptCandidatesInOrderAndHandedOnOnce) {
+// is_at_distance keeps, in their order; handed on in that order, each once, as they are known;
+// on one thread and on four, below the median (the passes of is_at_distance) and past it (the
+// quick searches in turns, then the passes split into tasks that the other threads take).
+TEST_P(SampleOrder, FirstKeptCandidatesInOrderAndHandedOnOnce) {
   const PatternTables& tables = tables_of(PatternSplit::k663);
-  constexpr int kDepth = 44;
-  constexpr uint64_t kCount = 30;
+  const SampleCase c = GetParam();
   std::vector<PackedBoard> expected;
-  for (uint64_t n = 0; expected.size() < kCount; ++n) {
+  for (uint64_t n = 0; expected.size() < c.count; ++n) {
     const PackedBoard board = candidate_board(3, n);
-    if (is_at_distance(board, kDepth, nullptr, &tables) &&
+    if (is_at_distance(board, c.depth, nullptr, &tables) &&
         std::find(expected.begin(), expected.end(), board) == expected.end())
       expected.push_back(board);
   }
   for (const int threads : {1, 4}) {
-    SampleOptions options{kDepth, kCount, 3, threads, false};
+    SampleOptions options{c.depth, c.count, 3, threads, false};
     options.tables = &tables;
     std::vector<PackedBoard> handed;
     int calls = 0;
@@ -40,7 +50,7 @@ TEST(SampleOrder, FirstKeptCandidatesInOrderAndHandedOnOnce) {
     const SampleResult result = sample_at_distance(options);
     EXPECT_EQ(result.boards, expected) << threads;
     EXPECT_EQ(handed, expected) << threads;
-    // On one thread each chunk of candidates is known as soon as it is done: 30 boards come
+    // On one thread each chunk of candidates is known as soon as it is done: these boards come
     // from several of them.
     if (threads == 1) {
       EXPECT_GE(calls, 2);
@@ -49,10 +59,23 @@ TEST(SampleOrder, FirstKeptCandidatesInOrderAndHandedOnOnce) {
   }
 }
 
+std::string sample_case_name(const testing::TestParamInfo<SampleCase>& info) {
+  return "D" + std::to_string(info.param.depth);
+}
+
+#ifdef PUZZLES_SANITIZED
+// Ten times slower there: the sample below the median only.
+INSTANTIATE_TEST_SUITE_P(Depths, SampleOrder, testing::Values(SampleCase{44, 30}),
+                         sample_case_name);
+#else
+INSTANTIATE_TEST_SUITE_P(Depths, SampleOrder,
+                         testing::Values(SampleCase{44, 30}, SampleCase{57, 20}), sample_case_name);
+#endif
+
 // Cancelled when its first boards are handed on, a sample stops with a prefix of the whole
 // sample (on one thread, the boards of the first chunk of candidates that has any: about 5 of
 // 256 at 44); what the hand-on throws ends the sample and comes out of it.
-TEST(SampleOrder, CancelKeepsAPrefixAndAFailingHandOnStopsIt) {
+TEST(SampleStop, CancelKeepsAPrefixAndAFailingHandOnStopsIt) {
   const PatternTables& tables = tables_of(PatternSplit::k663);
   SampleOptions options{44, 12, 8, 4, false};
   options.tables = &tables;

@@ -96,7 +96,7 @@ TEST(SampleRefusal, ImpossibleAndHoursLongRequests) {
       {{1, 3, 0, 1, false}, "fewer boards"},
       {{30, 1, 0, 0, false}, "thread"},
       {{12, 1000, 0, 14, false}, "hours"},
-      {{74, 1000, 0, 14, false}, "hours"},
+      {{76, 1000, 0, 14, false}, "hours"},
   };
   for (const Case& c : cases) {
     const std::optional<std::string> refusal = sample_refusal(c.options, kMaxSampleSeconds, true);
@@ -109,7 +109,7 @@ TEST(SampleRefusal, ImpossibleAndHoursLongRequests) {
   // and a limit of 0 refuses no long request.
   EXPECT_FALSE(sample_refusal({70, 1000, 0, 14, false}, kMaxSampleSeconds, true).has_value());
   EXPECT_TRUE(sample_refusal({70, 1000, 0, 14, false}, kMaxSampleSeconds, false).has_value());
-  EXPECT_FALSE(sample_refusal({74, 1000, 0, 14, false}, 0, true).has_value());
+  EXPECT_FALSE(sample_refusal({76, 1000, 0, 14, false}, 0, true).has_value());
   EXPECT_THROW(sample_at_distance({1, 3, 0, 1, false}), std::invalid_argument);
   EXPECT_THROW(sample_at_distance({30, 1, 0, 0, false}), std::invalid_argument);
   // More threads, less time; more boards, more time.
