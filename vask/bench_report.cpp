@@ -16,7 +16,6 @@
 #include "cli/stdout_error.h"
 #include "engine/exit_status.h"
 #include "engine/packed_board.h"
-#include "engine/search_context.h"
 #include "harness/bench_driver.h"
 #include "harness/bench_result.h"
 #include "harness/bench_stop.h"
@@ -25,7 +24,9 @@
 #include "judge/reading_hint.h"
 #include "judge/solution_verdict.h"
 #include "progress/batch_progress.h"
+#include "small/small_board.h"
 #include "vask/check_lines.h"
+#include "vask/optimal_report.h"
 #include "vask/solution_check.h"
 
 namespace {
@@ -37,9 +38,12 @@ bool given_as_numbers(const BenchBoard& board, GiveForm give) {
 
 // The board's line for the solver: our notation, or the numbers in the frame of --numbers.
 std::string solver_line(const BenchBoard& board, const BenchSettings& settings) {
-  return given_as_numbers(board, settings.request.give)
-             ? board_numbers_text(board.board.c_str(), settings.frame)
-             : board.board;
+  if (!given_as_numbers(board, settings.request.give)) return board.board;
+  if (settings.size == BoardSize{4, 4})
+    return board_numbers_text(board.board.c_str(), settings.frame);
+  SmallBoard small;
+  read_board(board.board, settings.size, &small);  // checked when its line was read
+  return board_numbers(small, settings.frame);
 }
 
 // The judge of one answer: its moves read as --check reads a line's (in the convention of
@@ -59,7 +63,7 @@ JudgedAnswer judge_answer(const BenchBoard& board, const BenchSettings& settings
   SolutionFacts facts;
   facts.readable = reading.problem.empty();
   facts.problem = reading.problem;
-  if (facts.readable) facts.replay = replay_solution(pack_board(board.board.c_str()), reading);
+  if (facts.readable) facts.replay = replay_solution(board.board, settings.size, reading);
   facts.shortest = board.shortest;
   facts.has_tag = board.tag.has_value();
   facts.tag = board.tag.value_or(0);
@@ -76,7 +80,7 @@ JudgedAnswer judge_answer(const BenchBoard& board, const BenchSettings& settings
   }
   judged.verdict = verdict_of(facts);
   judged.text = verdict_text(facts);
-  if (right_when_turned(board.board, BoardSize{4, 4}, reading, facts)) {
+  if (right_when_turned(board.board, settings.size, reading, facts)) {
     ++hint->turned;
     if (numbers && settings.frame == NumbersFrame::kBlankFirst) ++hint->turned_numbers;
   }
@@ -167,6 +171,16 @@ void solve_untagged(BenchBoards* boards, BoundLadder* ladder, bool quiet) {
   progress.finish();
 }
 
+void solve_untagged(BenchBoards* boards, const DistanceTable& table, BoardSize size) {
+  for (BenchBoard& board : boards->boards) {
+    if (board.tag) continue;
+    SolvedBoard solved;
+    solved.board = board.board;
+    solve_from_table(&solved, table, size);
+    board.shortest = solved.length;
+  }
+}
+
 namespace {
 
 // The bench's report as it goes: each board's line written as it is delivered, the summary and
@@ -231,7 +245,8 @@ struct BenchReport {
         at = next;
       }
     }
-    const std::string hint_text = reading_hint_text(hint, settings.convention, kBoardChars);
+    const std::string hint_text =
+        reading_hint_text(hint, settings.convention, settings.size.squares());
     if (!hint_text.empty() && !quiet) std::fprintf(stderr, "vask: %s\n", hint_text.c_str());
   }
 

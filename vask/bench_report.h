@@ -2,17 +2,18 @@
 // its answers judged against a shortest length by the judge of --check, its times kept, the
 // summary and the plot written.
 //
-// The boards are the records of a batch (vask/batch_inputs.h, sixteen numbers read in the frame
-// of --numbers), read whole before the first run; a line's tag is taken as its board's shortest
-// length, and the boards without one are solved first with the optimal solver. A board goes to
-// the solver as its line wrote it (the board, or its sixteen numbers) or as --give says, the
-// numbers in the frame of --numbers; its answer is read as moves in the convention of --moves
-// and, for a board given as numbers, in that frame (vask/check_lines.h's read_solution_moves),
-// then replayed and judged (judge/solution_verdict.h): the verdicts and their words are those
-// of --check. An answer that solves its board in fewer moves than the tag proves the tag wrong:
-// "not at its tag", as --check says of such a line, with the shortest known only to be at most
-// that answer's length. Each board's line is written, in input order, as soon as it and the
-// boards before it are done (text or JSON: harness/bench_result.h), then the summary
+// The boards are the records of a batch (vask/batch_inputs.h, numbers read in the frame of
+// --numbers), of 4x4 or of the small size of --size (small/), read whole before the first run; a
+// line's tag is taken as its board's shortest length, and the boards without one are solved
+// first: with the optimal solver for 4x4, from the size's table of exact distances for a small
+// size. A board goes to the solver as its line wrote it (the board, or its numbers) or as --give
+// says, the numbers in the frame of --numbers; its answer is read as moves in the convention of
+// --moves and, for a board given as numbers, in that frame (vask/check_lines.h's
+// read_solution_moves), then replayed and judged (judge/solution_verdict.h): the verdicts and their
+// words are those of --check. An answer that solves its board in fewer moves than the tag proves
+// the tag wrong: "not at its tag", as --check says of such a line, with the shortest known only to
+// be at most that answer's length. Each board's line is written, in input order, as soon as it and
+// the boards before it are done (text or JSON: harness/bench_result.h), then the summary
 // (harness/bench_summary.h: on standard output in text, on standard error in JSON, not with
 // --quiet), the hint of judge/reading_hint.h when wrong answers would be shortest read the
 // other way round (standard error, not with --quiet), and the plot.
@@ -27,19 +28,21 @@
 #include "batch/board_numbers.h"
 #include "cli/output_format.h"
 #include "judge/move_text.h"
+#include "small/board_size.h"
 #include "vask/batch_inputs.h"
 #include "vask/vask_options.h"
 
 class BoundLadder;
+struct DistanceTable;
 
 // A board of the bench, from its input line.
 struct BenchBoard {
   std::string label;  // "line N", or "FILE: line N" with several inputs (BatchItem::label)
   std::string file;   // with several inputs, the input as given; else "" (BatchItem::file)
   long line = 0;
-  std::string board;  // checked, in this project's notation
+  std::string board;  // checked, in this project's notation (of the bench's size)
   std::optional<int> tag;
-  bool numbers_form = false;  // the line gave the sixteen numbers
+  bool numbers_form = false;  // the line gave the board's numbers
   int shortest = -1;          // the tag, or the optimal solver's length; -1 until known
 };
 
@@ -59,6 +62,10 @@ bool needs_solving(const BenchBoards& boards);
 // sets its shortest length; progress on a terminal unless `quiet`.
 void solve_untagged(BenchBoards* boards, BoundLadder* ladder, bool quiet);
 
+// Sets the shortest length of each board without a tag, boards of the small `size`, from its
+// distance table (small/distance_table.h).
+void solve_untagged(BenchBoards* boards, const DistanceTable& table, BoardSize size);
+
 // How the bench runs and reads its solver.
 struct BenchSettings {
   BenchRequest request;
@@ -67,6 +74,7 @@ struct BenchSettings {
   NumbersFrame frame = NumbersFrame::kBlankFirst;      // --numbers: boards given as numbers
   MoveConvention convention = MoveConvention::kBlank;  // --moves: the answers' letters
   bool quiet = false;
+  BoardSize size{4, 4};  // --size: the boards' size (4x4, or a small one)
 };
 
 // Runs the bench. Returns kExitIoError when an input or standard output failed, the solver

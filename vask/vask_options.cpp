@@ -34,6 +34,7 @@ constexpr char kUsage[] =
     "       vask --build-tables    build the pattern tables of --optimal now, print where\n"
     "       vask --size RxC --optimal [--format F] BOARD [Level_N] | [FILE...]   the same for\n"
     "                              the boards of R rows and C columns, 2x2 up to 3x4 and 4x3\n"
+    "                              (--check and --bench too)\n"
     "       vask --version         show the version\n"
     "Options: -h, --help; --version; --optimal; --check; -j, --threads N (records of an\n"
     "--optimal or --check batch solved at once, every core by default); --format F (records,\n"
@@ -48,8 +49,7 @@ constexpr char kUsage[] =
     "else the bound the job repays); --table-dir DIR (where the tables are kept; default\n"
     "$PUZZLES_TABLE_DIR, else $XDG_CACHE_HOME/puzzles, else ~/.cache/puzzles); --size RxC\n"
     "(boards of R rows and C columns: 2x2, 2x3, 3x2, 2x4, 4x2, 2x5, 5x2, 2x6, 6x2, 3x3, 3x4 or\n"
-    "4x3, solved from their table of exact distances; 4x4 is the default; not with --bench);\n"
-    "-- ends the options.\n"
+    "4x3, solved from their table of exact distances; 4x4 is the default); -- ends the options.\n"
     "With --bench: --stream (one solver for all boards, a line in and a line out each);\n"
     "--timeout S (seconds a board may take); --runs R (each board R times, the median kept);\n"
     "-j N (solvers at once, 1 by default: solvers side by side disturb each other's times);\n"
@@ -213,12 +213,11 @@ bool parse_vask_options(int argc, char** argv, VaskOptions* options) {
                     "'");
     options->size = asked;
     if (!(asked == BoardSize{4, 4})) {
-      if (app.count("--bench") > 0)
-        return refuse("--bench does not go with --size " + size + " (it benches 4x4 solvers)");
-      if (!options->optimal && !options->check && !options->build_tables)
+      if (!options->optimal && !options->check && !options->build_tables &&
+          app.count("--bench") == 0)
         return refuse("--size " + size +
-                      " needs --optimal, --check or --build-tables (the bidirectional solver is "
-                      "of 4x4 boards)");
+                      " needs --optimal, --check, --bench or --build-tables (the bidirectional "
+                      "solver is of 4x4 boards)");
       if (app.count("--tables") > 0)
         return refuse("--tables does not go with --size " + size +
                       " (its boards are solved from their table of distances)");

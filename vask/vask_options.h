@@ -11,6 +11,7 @@
 //   vask --build-tables [--tables T] [--table-dir DIR]
 //   vask --size RxC --optimal [--format F] [BOARD [TAG] | FILE...]   (small/: 2x2 up to 3x4)
 //   vask --size RxC --check [--format records|json] [FILE...]
+//   vask --size RxC --bench CMD [the options of --bench] [FILE...]
 //   vask --size RxC --build-tables [--table-dir DIR]
 //   vask -h | --help        vask --version
 //
@@ -86,8 +87,8 @@ bool board_shaped(const char* arg, BoardSize size);
 // them; --check with --optimal or --build-tables, or with a --format other than records and
 // json; --moves without --optimal, --check or --bench; --numbers with --build-tables; --bench
 // with --optimal, --check or --build-tables, its options without it, --runs above 1 with
-// --stream; a --size not served, or a small one with --tables or without --optimal, --check or
-// --build-tables) prints "vask: " and the reason, then "Try 'vask --help'.", on stderr and
-// returns false. Does not judge the positional arguments, nor read $PUZZLES_TABLES (only a run
+// --stream; a --size not served, or a small one with --tables or without --optimal, --check,
+// --bench or --build-tables) prints "vask: " and the reason, then "Try 'vask --help'.", on stderr
+// and returns false. Does not judge the positional arguments, nor read $PUZZLES_TABLES (only a run
 // that uses the tables does: cli/table_options.h).
 bool parse_vask_options(int argc, char** argv, VaskOptions* options);

@@ -343,6 +343,57 @@ TEST_F(VaskBench, AnAnswerBelowItsTagIsNotAtItsTag) {
       << json.out;
 }
 
+// Boards of 3x3 under --size 3x3: near the goal, and the two published boards at the 8-puzzle's
+// diameter, 31 moves, one of them untagged, so that its shortest length comes from the size's
+// table. A solver that asks vask --size 3x3 --optimal is right in both modes and given either
+// form; one that adds a detour is judged longer, and one that names the tile's moves gets the
+// hint.
+TEST_F(VaskBench, ASmallSizeIsJudgedAgainstItsTable) {
+  std::ofstream(dir_ + "/three.txt") << "1234567-8 1\n1234-6758 2\n8672543-1 31\n64785-321\n";
+  const std::string answer = optimal_answer("--size 3x3");
+  const std::map<std::string, std::string> shortest = {{"1", "shortest 1 1"},
+                                                       {"2", "shortest 2 2"},
+                                                       {"3", "shortest 31 31"},
+                                                       {"4", "shortest 31 31"}};
+  for (const bool stream : {false, true}) {
+    for (const bool numbers : {false, true}) {
+      SCOPED_TRACE(std::string(stream ? "--stream" : "per board") + (numbers ? ", numbers" : ""));
+      unlink((dir_ + "/seen.txt").c_str());
+      std::vector<std::string> args = {
+          script(stream ? "stream" : "solver", "echo \"$b\" >> seen.txt; " + answer, stream),
+          "--size",
+          "3x3",
+          "--format",
+          "json",
+          "three.txt"};
+      if (stream) args.push_back("--stream");
+      if (numbers) args.insert(args.end(), {"--give", "numbers"});
+      const ProgramRun run = bench(args);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(verdicts(run.out), shortest) << run.out;
+      // 1234567-8 in the blank-first numbers of nine squares: a half turn, tile t named 9 - t.
+      EXPECT_EQ(lines_of(file_content(dir_ + "/seen.txt"))[0],
+                numbers ? "1 0 2 3 4 5 6 7 8" : "1234567-8");
+    }
+  }
+  const ProgramRun detour =
+      bench({script("detour", "echo \"$(" + answer + ")LR\""), "--size", "3x3", "three.txt"});
+  EXPECT_EQ(detour.status, 4) << detour.err;
+  EXPECT_NE(detour.out.find("line 4: 64785-321: 33 moves: solves, 2 moves longer than the "
+                            "shortest (31); "),
+            std::string::npos)
+      << detour.out;
+  EXPECT_NE(detour.out.find("Bench: 4 boards, 0 right, 4 wrong, 0 timed out;"), std::string::npos)
+      << detour.out;
+  const ProgramRun tile = bench(
+      {script("tile", optimal_answer("--size 3x3 --moves tile")), "--size", "3x3", "three.txt"});
+  EXPECT_EQ(tile.status, 4) << tile.err;
+  EXPECT_NE(tile.err.find("vask: 4 wrong solutions are shortest read as the tile's moves: try "
+                          "--moves tile\n"),
+            std::string::npos)
+      << tile.err;
+}
+
 TEST_F(VaskBench, ACommandTheShellCannotFindIsOneLine) {
   const ProgramRun run = bench({"no-such-solver-h", "boards.txt"});
   EXPECT_EQ(run.status, 2);
@@ -405,9 +456,6 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"BadGive",
                 {"--bench", "x", "--give", "tiles"},
                 "--give needs board or numbers, not 'tiles'"},
-        Refusal{"SmallSize",
-                {"--bench", "x", "--size", "3x3"},
-                "--bench does not go with --size 3x3 (it benches 4x4 solvers)"},
         Refusal{"LinesFormat",
                 {"--bench", "x", "--format", "lines"},
                 "--format of --bench needs records or json, not 'lines'"}),
