@@ -1,5 +1,8 @@
 #include "cli/option_values.h"
 
+#include <cmath>
+#include <cstdlib>
+
 DecimalRead read_decimal(const std::string& text, uint64_t low, uint64_t high, uint64_t* value) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
     return DecimalRead::kNotANumber;
@@ -11,6 +14,19 @@ DecimalRead read_decimal(const std::string& text, uint64_t low, uint64_t high, u
   }
   if (v < low) return DecimalRead::kBelow;
   if (v > high) return DecimalRead::kAbove;
+  *value = v;
+  return DecimalRead::kValue;
+}
+
+DecimalRead read_fraction(const std::string& text, double low, double high, double* value) {
+  const size_t digits = text.find_first_of("0123456789");
+  const size_t point = text.find('.');
+  if (digits == std::string::npos || text.find_first_not_of("0123456789.") != std::string::npos ||
+      (point != std::string::npos && text.find('.', point + 1) != std::string::npos))
+    return DecimalRead::kNotANumber;
+  const double v = std::strtod(text.c_str(), nullptr);
+  if (!std::isfinite(v) || v > high) return DecimalRead::kAbove;
+  if (v < low) return DecimalRead::kBelow;
   *value = v;
   return DecimalRead::kValue;
 }

@@ -12,7 +12,7 @@ import os
 import re
 import sys
 
-FOLDERS = ["budget", "engine", "batch", "console", "tables", "optimal", "bounds", "sampler", "layers", "cli", "puzzles", "vask"]
+FOLDERS = ["progress", "budget", "engine", "judge", "batch", "console", "tables", "optimal", "bounds", "sampler", "layers", "small", "cli", "harness", "puzzles", "vask"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 

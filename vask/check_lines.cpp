@@ -57,9 +57,7 @@ void take_solution(const std::string& board, const std::string& moves, NumbersFr
                    MoveConvention convention, CheckLine* line) {
   line->board = board;
   line->moves = trimmed_end(moves);
-  line->reading = read_moves(line->moves, convention);
-  if (line->numbers_form && line->reading.problem.empty())
-    line->reading.blank = moves_in_numbers_frame(line->reading.blank, frame);
+  line->reading = read_solution_moves(line->moves, convention, line->numbers_form, frame);
   line->kind = CheckLine::Kind::kSolution;
 }
 
@@ -106,6 +104,14 @@ void read_json_line(const std::string& text, MoveConvention convention, BoardSiz
 }
 
 }  // namespace
+
+MoveReading read_solution_moves(const std::string& text, MoveConvention convention,
+                                bool numbers_form, NumbersFrame frame) {
+  MoveReading reading = read_moves(text, convention);
+  if (numbers_form && reading.problem.empty())
+    reading.blank = moves_in_numbers_frame(reading.blank, frame);
+  return reading;
+}
 
 CheckLine read_check_line(const RecordLine& record_line, NumbersFrame frame,
                           MoveConvention convention, BoardSize size) {

@@ -37,6 +37,12 @@ struct CheckLine {
   std::string reason;         // kUnreadable: why, quoting what was written
 };
 
+// The moves `text` a solver wrote for a board, read in `convention` (judge/move_text.h) into the
+// blank's moves of our frame: for a board it was given in the numeric form (`numbers_form`) the
+// letters are in that form's `frame` and are turned into ours.
+MoveReading read_solution_moves(const std::string& text, MoveConvention convention,
+                                bool numbers_form, NumbersFrame frame);
+
 // Reads `line` (its text as read_record_line left it), sixteen numbers in `frame` and the moves
 // in `convention`. For a board of `size` other than 4x4 (small/) the board is R * C characters
 // of that size's notation, or R * C numbers.

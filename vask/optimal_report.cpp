@@ -19,10 +19,10 @@
 #include "judge/reading_hint.h"
 #include "judge/solution_verdict.h"
 #include "optimal/ida_star.h"
+#include "progress/batch_progress.h"
 #include "progress/status_line.h"
 #include "small/shortest_path.h"
 #include "tables/heuristic.h"
-#include "vask/batch_progress.h"
 #include "vask/solution_check.h"
 #include "vask/solve_watch.h"
 
@@ -219,7 +219,7 @@ int report_optimal_board(const char* board, bool has_level, int level, OutputFor
 
 int report_optimal_batch(BatchInputs* inputs, const OptimalBatchOptions& options) {
   const bool shown = progress_wanted(options.quiet) && !inputs->reads_terminal();
-  BatchProgress progress(shown, shown ? inputs->count_lines() : std::nullopt);
+  BatchProgress progress("vask", shown, shown ? inputs->count_lines() : std::nullopt);
   progress.show();
   bool bad_line = false;
   Tally tally;

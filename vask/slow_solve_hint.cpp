@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "vask/batch_progress.h"
+#include "progress/batch_progress.h"
 
 namespace {
 

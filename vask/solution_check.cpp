@@ -58,13 +58,18 @@ SolutionFacts solution_facts(const BatchItem& item, int shortest, BoardSize size
   return facts;
 }
 
-bool right_when_turned(const BatchItem& item, const SolutionFacts& facts, BoardSize size) {
+bool right_when_turned(const std::string& board, BoardSize size, const MoveReading& reading,
+                       const SolutionFacts& facts) {
   const Verdict verdict = verdict_of(facts);
   if (verdict != Verdict::kIllegal && verdict != Verdict::kNotSolving) return false;
   MoveReading turned;
-  turned.blank = opposite_moves(item.reading.blank);
-  const Replay replay = replay_solution(item.board, size, turned);
+  turned.blank = opposite_moves(reading.blank);
+  const Replay replay = replay_solution(board, size, turned);
   return replay.solves && replay.length == facts.shortest;
+}
+
+bool right_when_turned(const BatchItem& item, const SolutionFacts& facts, BoardSize size) {
+  return right_when_turned(item.board, size, item.reading, facts);
 }
 
 namespace {

@@ -48,3 +48,8 @@ bool right_when_turned(const BatchItem& item, const SolutionFacts& facts);
 Replay replay_solution(const std::string& board, BoardSize size, const MoveReading& reading);
 SolutionFacts solution_facts(const BatchItem& item, int shortest, BoardSize size);
 bool right_when_turned(const BatchItem& item, const SolutionFacts& facts, BoardSize size);
+
+// The same as the last, for the blank's moves `reading` (in our frame) on `board` of `size`,
+// judged `facts`, wherever they were read from.
+bool right_when_turned(const std::string& board, BoardSize size, const MoveReading& reading,
+                       const SolutionFacts& facts);

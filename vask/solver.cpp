@@ -32,12 +32,13 @@
 #include "engine/search_context.h"
 #include "engine/solve.h"
 #include "engine/store.h"
+#include "progress/batch_progress.h"
 #include "progress/status_line.h"
 #include "small/distance_source.h"
 #include "tables/pattern_file.h"
 #include "tables/pattern_source.h"
 #include "vask/batch_inputs.h"
-#include "vask/batch_progress.h"
+#include "vask/bench_report.h"
 #include "vask/check_lines.h"
 #include "vask/optimal_report.h"
 #include "vask/record_lines.h"
@@ -97,7 +98,7 @@ int solve_and_report(const char* board, bool has_level, int level, bool hint,
 
 int solve_batch(BatchInputs* inputs, bool quiet) {
   const bool shown = progress_wanted(quiet) && !inputs->reads_terminal();
-  BatchProgress progress(shown, shown ? inputs->count_lines() : std::nullopt);
+  BatchProgress progress("vask", shown, shown ? inputs->count_lines() : std::nullopt);
   progress.show();
   int status = kExitOk;
   BatchItem item;
@@ -303,6 +304,48 @@ std::unique_ptr<const DistanceTable> table_of(const VaskOptions& options) {
   return table;
 }
 
+// vask --bench: the boards read whole, in the frame of --numbers; those without a tag solved
+// first, on every core (-j counts the solvers of the bench, not these threads): 4x4 boards on a
+// team with the table decision of a job of boards, the boards of a small size from its table of
+// exact distances. The team and the tables are let go before the first run, so that no solver's
+// time shares the machine with them.
+int run_bench(const VaskOptions& options) {
+  const bool small = !(options.size == BoardSize{4, 4});
+  BatchInputs inputs(options.positional,
+                     BatchReading{false, options.numbers, options.moves, options.size});
+  BenchBoards boards = read_bench_boards(&inputs);
+  if (needs_solving(boards) && small) {
+    VaskOptions every_core = options;
+    every_core.threads = 0;
+    const std::unique_ptr<const DistanceTable> table = table_of(every_core);
+    if (table == nullptr) return kExitOutOfMemory;
+    solve_untagged(&boards, *table, options.size);
+  } else if (needs_solving(boards)) {
+    if (!options.tables.problem.empty()) {
+      std::fprintf(stderr, "vask: %s\n", options.tables.problem.c_str());
+      return kExitUsage;
+    }
+    stop_in_order_when_threads_fail("vask: out of memory: ", "", true);
+    const MemoryBudget budget = MemoryBudget::of_this_process();
+    const int cores = tbb::info::default_concurrency();
+    const TableDecision decision = vask_tables(options.tables, cores, cores, false, budget);
+    ThreadTeam team(decision.threads);
+    say_team_shortfall(team, options.quiet);
+    team.run([&] {
+      const std::unique_ptr<BoundLadder> ladder =
+          ladder_of(options, decision, budget, team.size(), false);
+      solve_untagged(&boards, ladder.get(), options.quiet);
+    });
+  }
+  // One solver at a time by default: solvers side by side share caches and memory bandwidth,
+  // and each one's time then depends on the others.
+  BenchSettings settings{options.bench_request, std::max(1, options.threads),
+                         options.format,        options.numbers,
+                         options.moves,         options.quiet,
+                         options.size};
+  return report_bench(boards, settings);
+}
+
 // vask --size RxC: the boards of a small size (small/) solved from the size's table of exact
 // distances (small/distance_source.h), got once before the first board (built on first use on
 // the threads of -j, with progress on a terminal, and kept when large). Everything else is
@@ -314,6 +357,14 @@ int run_small_size(const VaskOptions& options) {
   const std::vector<std::string>& args = options.positional;
   const std::string size = size_name(options.size);
   const bool board_given = !args.empty() && names_a_board(args, options.size);
+  if (options.bench) {
+    if (board_given)
+      return usage_error("vask",
+                         "--bench reads its boards from files or standard input: echo BOARD | "
+                         "vask --size " +
+                             size + " --bench CMD");
+    return run_bench(options);
+  }
   if (options.check && board_given)
     return usage_error("vask",
                        "--check reads its lines from files or standard input: echo "
@@ -391,6 +442,13 @@ int run_with_options(const VaskOptions& options) {
     return usage_error("vask",
                        "--check reads its lines from files or standard input: "
                        "echo 'BOARD MOVES' | vask --check");
+  if (options.bench) {
+    if (!args.empty() && (board_shaped(args[0].c_str()) || numbers_given))
+      return usage_error("vask",
+                         "--bench reads its boards from files or standard input: "
+                         "echo BOARD | vask --bench CMD");
+    return run_bench(options);
+  }
   const bool batch = options.check || args.empty() || (!numbers_given && !names_a_board(args));
   const BatchReading reading{options.check, options.numbers, options.moves};
   if (batch && !options.optimal && !options.check) {

@@ -492,7 +492,7 @@ TEST(VaskCheckBatch, CommandLineRefusals) {
        "--check reads its lines from files or standard input: echo 'BOARD MOVES' | vask --check"},
       {{"--check", "--moves", "tiles"}, "--moves needs blank or tile, not 'tiles'"},
       {{"--check", "--numbers", "last"}, "--numbers needs blank-first or blank-last, not 'last'"},
-      {{"--moves", "tile", kBoard}, "--moves needs --optimal or --check"},
+      {{"--moves", "tile", kBoard}, "--moves needs --optimal, --check or --bench"},
       {{"--build-tables", "--numbers", "blank-last"}, "--numbers does not go with --build-tables"},
   };
   for (const Case& c : refusals) {

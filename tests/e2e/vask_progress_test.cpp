@@ -5,7 +5,6 @@
 // alike, and nothing without a terminal, standard output being the same either way.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,21 +87,6 @@ TEST(VaskCheckProgress, CountsTheLinesItJudges) {
   EXPECT_NE(shown.out.find("vask: 3 of 3 records"), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("Solutions: 3 read, 2 shortest, 1 longer,"), std::string::npos)
       << shown.out;
-}
-
-// Reads from `fd` until `text` has arrived or the stream ends; returns what was read. The
-// wait is bounded only to keep a broken program from hanging the test.
-std::string read_until(int fd, const std::string& text) {
-  std::string got;
-  char buffer[4096];
-  while (got.find(text) == std::string::npos) {
-    pollfd ready{fd, POLLIN, 0};
-    if (poll(&ready, 1, 120000) <= 0) break;
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    got.append(buffer, static_cast<size_t>(n));
-  }
-  return got;
 }
 
 // The first line comes out while the input is still open, long before a group of 4 x N lines

@@ -1,6 +1,7 @@
 #include "support/program_run.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -100,6 +101,19 @@ std::vector<std::string> batch_records(const std::string& content) {
     records.push_back(content.substr(at, end == std::string::npos ? end : end - at));
   }
   return records;
+}
+
+std::string read_until(int fd, const std::string& text) {
+  std::string got;
+  char buffer[4096];
+  while (text.empty() || got.find(text) == std::string::npos) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 120000) <= 0) break;
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  return got;
 }
 
 long cpu_ticks(pid_t pid) {

@@ -41,6 +41,11 @@ std::vector<std::string> lines_of(const std::string& text);
 // The lines "vask BOARD Level_N" of a batch file's content, in file order.
 std::vector<std::string> batch_records(const std::string& content);
 
+// Reads from `fd` until `text` has arrived (with "" until the end) or the stream ends, and
+// returns what was read. Each wait is bounded (two minutes) only to keep a broken program from
+// hanging the test.
+std::string read_until(int fd, const std::string& text);
+
 // The user time of process `pid` so far, in clock ticks (field 14 of /proc/PID/stat; 0 when it
 // cannot be read).
 long cpu_ticks(pid_t pid);

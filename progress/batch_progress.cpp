@@ -1,4 +1,4 @@
-#include "vask/batch_progress.h"
+#include "progress/batch_progress.h"
 
 #include <unistd.h>
 
@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 #include "progress/status_line.h"
 
@@ -26,8 +27,9 @@ std::string human_duration(double seconds) {
   return text;
 }
 
-BatchProgress::BatchProgress(bool shown, std::optional<uint64_t> total)
-    : shown_(shown),
+BatchProgress::BatchProgress(std::string program, bool shown, std::optional<uint64_t> total)
+    : program_(std::move(program)),
+      shown_(shown),
       total_(total),
       output_on_terminal_(shown && isatty(STDOUT_FILENO) == 1),
       start_(std::chrono::steady_clock::now()) {
@@ -123,14 +125,14 @@ void BatchProgress::finish() {
   finished_ = true;
   drawn_ = false;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
-  status_line_end("vask: " + std::to_string(done_) + (done_ == 1 ? " record" : " records") +
+  status_line_end(program_ + ": " + std::to_string(done_) + (done_ == 1 ? " record" : " records") +
                   " in " + human_duration(elapsed.count()));
 }
 
 std::string BatchProgress::text() const {
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
   const double seconds = elapsed.count();
-  std::string line = "vask: " + std::to_string(done_);
+  std::string line = program_ + ": " + std::to_string(done_);
   if (total_) line += " of " + std::to_string(*total_);
   line += (total_ ? *total_ : done_) == 1 ? " record" : " records";
   if (done_ > 0 && seconds > 0) {

@@ -1,7 +1,7 @@
-// The progress line of a vask batch on standard error: records done, the total when it is
-// known, the rate and the time left, drawn as the status line (progress/status_line.h) after
-// each record and once a second while a record takes long, so that a slow solve still shows
-// the run is alive.
+// The progress line of a batch of records on standard error ("PROGRAM: 3 of 40 records, ..."):
+// records done, the total when it is known, the rate and the time left, drawn as the status line
+// (progress/status_line.h) after each record and once a second while a record takes long, so
+// that a slow solve still shows the run is alive.
 //
 // It is shown only when asked for (stderr a terminal and not --quiet). The batch's messages
 // go through message(), which draws the line again below them; the status line erases it
@@ -28,7 +28,8 @@ bool progress_wanted(bool quiet);
 
 class BatchProgress {
  public:
-  BatchProgress(bool shown, std::optional<uint64_t> total);
+  // `program` starts the line ("vask").
+  BatchProgress(std::string program, bool shown, std::optional<uint64_t> total);
   // A batch that ends early (memory ran out) leaves no progress line behind.
   ~BatchProgress();
   BatchProgress(const BatchProgress&) = delete;
@@ -58,6 +59,7 @@ class BatchProgress {
   void draw();
   void stop_ticking();
 
+  const std::string program_;
   const bool shown_;
   const std::optional<uint64_t> total_;
   const bool output_on_terminal_;
