@@ -105,8 +105,9 @@ Footprint distance_run_beside(int threads) {
   return kRunStart + kRunThread * static_cast<uint64_t>(std::max(threads, 1) - 1);
 }
 
-int distance_run_threads(const MemoryBudget& budget, BoardSize size, int wanted) {
-  return budget.threads_that_fit(kRunStart + distance_table_footprint(size), kRunThread,
+int distance_run_threads(const MemoryBudget& budget, BoardSize size, int wanted,
+                         const Footprint& more) {
+  return budget.threads_that_fit(kRunStart + distance_table_footprint(size) + more, kRunThread,
                                  std::max(wanted, 1));
 }
 
