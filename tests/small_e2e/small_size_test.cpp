@@ -205,6 +205,12 @@ TEST(SmallSize, SampleOfDistinctBoardsAtTheDistanceFromTheSeedAlone) {
   const ProgramRun more = puzzles({"--size", "3x3", "--exact", "30", "--sample", "222", "-o", "-"});
   EXPECT_EQ(more.status, 2);
   EXPECT_EQ(more.err, "puzzles: --sample 222 is more than the 221 boards of layer 30 of 3x3\n");
+  // A count past 64 bits is more than all the size's boards (refused before any table is had).
+  const ProgramRun past =
+      puzzles({"--size", "3x3", "--exact", "5", "--sample", "99999999999999999999", "-o", "-"});
+  EXPECT_EQ(past.status, 2);
+  EXPECT_EQ(past.err,
+            "puzzles: --sample 99999999999999999999 is more than the 181440 boards of 3x3\n");
 }
 
 struct SolvedSize {
