@@ -111,6 +111,11 @@ int distance_run_threads(const MemoryBudget& budget, BoardSize size, int wanted,
                                  std::max(wanted, 1));
 }
 
+int threads_beside_table(int wanted) {
+  return MemoryBudget::of_this_process().threads_that_fit(Footprint{}, kRunThread,
+                                                          std::max(wanted, 1));
+}
+
 double distance_build_seconds(BoardSize size, int threads) {
   const double work = kDistanceBuildThreadSeconds12 * static_cast<double>(rank_layout(size).count) /
                       kDistanceBuildBoards12;

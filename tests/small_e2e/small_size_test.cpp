@@ -453,6 +453,44 @@ INSTANTIATE_TEST_SUITE_P(
                             1}),
     [](const testing::TestParamInfo<Written>& info) { return std::string(info.param.name); });
 
+// Under a data limit of exactly the figure vask's refusal names for the 3x3 table, a batch of a
+// whole layer is still solved and judged in full, on the threads that fit beside the table, and
+// never ended by a thread that could not start.
+TEST(SmallSize, BatchUnderTheFigureNamedForItsTable) {
+#ifdef PUZZLES_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own memory does not fit under a small data limit";
+#endif
+  const ProgramRun layer =
+      puzzles({"--size", "3x3", "--exact", "20", "--format", "lines", "-o", "-"});
+  ASSERT_EQ(layer.status, 0);
+  const size_t n = lines_of(layer.out).size();
+  const ProgramRun solved = vask({"--size", "3x3", "--optimal", "--format", "lines"}, layer.out);
+  ASSERT_EQ(solved.status, 0) << solved.err;
+  const ProgramRun refused =
+      run_program(VASK_BIN, {"--size", "3x3", "--optimal"}, layer.out, RunOptions{"", 9 << 20});
+  EXPECT_EQ(refused.status, 3);
+  std::smatch figure;
+  ASSERT_TRUE(std::regex_search(refused.err, figure,
+                                std::regex("not enough memory for the 3x3 distance table: it "
+                                           "needs about [^(]*\\((\\d+) bytes\\)")))
+      << refused.err;
+  const uint64_t limit = std::stoull(figure[1].str());
+  for (const char* threads : {"1", "2"}) {
+    const ProgramRun optimal = run_program(VASK_BIN, {"--size", "3x3", "--optimal", "-j", threads},
+                                           layer.out, RunOptions{"", limit});
+    EXPECT_EQ(optimal.status, 0) << optimal.err;
+    EXPECT_EQ(lines_of(optimal.out).back(), "Records: " + std::to_string(n) + " read, " +
+                                                std::to_string(n) +
+                                                " at their tag, 0 closer, 0 farther");
+    const ProgramRun check = run_program(VASK_BIN, {"--size", "3x3", "--check", "-j", threads},
+                                         solved.out, RunOptions{"", limit});
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(lines_of(check.out).back(), "Solutions: " + std::to_string(n) + " read, " +
+                                              std::to_string(n) +
+                                              " shortest, 0 longer, 0 not solving, 0 illegal");
+  }
+}
+
 // What --optimal writes, in text and in JSON, is a --check input judged shortest line by line;
 // the JSON verdicts carry each line's number and its board as written.
 TEST(SmallSize, OptimalOutputRoundTripsThroughCheck) {
