@@ -475,19 +475,23 @@ TEST(SmallSize, BatchUnderTheFigureNamedForItsTable) {
                                            "needs about [^(]*\\((\\d+) bytes\\)")))
       << refused.err;
   const uint64_t limit = std::stoull(figure[1].str());
-  for (const char* threads : {"1", "2"}) {
-    const ProgramRun optimal = run_program(VASK_BIN, {"--size", "3x3", "--optimal", "-j", threads},
-                                           layer.out, RunOptions{"", limit});
-    EXPECT_EQ(optimal.status, 0) << optimal.err;
-    EXPECT_EQ(lines_of(optimal.out).back(), "Records: " + std::to_string(n) + " read, " +
-                                                std::to_string(n) +
-                                                " at their tag, 0 closer, 0 farther");
-    const ProgramRun check = run_program(VASK_BIN, {"--size", "3x3", "--check", "-j", threads},
-                                         solved.out, RunOptions{"", limit});
-    EXPECT_EQ(check.status, 0) << check.err;
-    EXPECT_EQ(lines_of(check.out).back(), "Solutions: " + std::to_string(n) + " read, " +
-                                              std::to_string(n) +
-                                              " shortest, 0 longer, 0 not solving, 0 illegal");
+  const std::string all = std::to_string(n) + " read, " + std::to_string(n);
+  const struct {
+    const char* mode;
+    const std::string& input;
+    std::string summary;
+  } batches[] = {
+      {"--optimal", layer.out, "Records: " + all + " at their tag, 0 closer, 0 farther"},
+      {"--check", solved.out,
+       "Solutions: " + all + " shortest, 0 longer, 0 not solving, 0 illegal"},
+  };
+  for (const auto& batch : batches) {
+    for (const char* threads : {"1", "2"}) {
+      const ProgramRun run = run_program(VASK_BIN, {"--size", "3x3", batch.mode, "-j", threads},
+                                         batch.input, RunOptions{"", limit});
+      EXPECT_EQ(run.status, 0) << batch.mode << " -j " << threads << ": " << run.err;
+      EXPECT_EQ(lines_of(run.out).back(), batch.summary) << batch.mode << " -j " << threads;
+    }
   }
 }
 
