@@ -102,7 +102,9 @@ std::string board_numbers_text(const char* board, NumbersFrame frame) {
     tiles[k] = value_of(board[k]);
   tiles_to_numbers(tiles, std::min(squares, kBoardChars), frame, numbers);
   std::string text;
-  for (int k = 0; k < squares && k < kBoardChars; ++k)
-    text += (k > 0 ? " " : "") + std::to_string(numbers[k]);
+  for (int k = 0; k < squares && k < kBoardChars; ++k) {
+    if (k > 0) text += ' ';
+    text += std::to_string(numbers[k]);
+  }
   return text;
 }

@@ -10,15 +10,17 @@
 // reads) in place of candidates: the few boards at D or just nearer, which a profile of
 // candidates meets too rarely at great depths, taken from a sample. SPLIT is 7-8 (the default),
 // 6-6-3, 5-5-5 or none; the tables come from the usual folder (PUZZLES_TABLE_DIR, else the
-// cache) and are built there when missing. Thread time is that of the test alone
-// (CLOCK_THREAD_CPUTIME_ID), so run it pinned to one core (taskset) and give the load beside its
-// figures; the work columns (expansions of the bounded-cost search, nodes of the depth-first
-// searches) do not depend on the machine. Prints one row per group of distances and one for
-// all; --no-distances leaves the distances out and tests the candidates as the sampler does
-// (one row, the loop timed whole with the drawing of the candidates: the cost per candidate of
-// the sampler's model, budget/figures.h), and lets a profiler see the tests alone. Exits 2 on
-// bad arguments or an unreadable FILE, 3 when the tables asked for cannot be had, 1 when a test's
-// answer was not that of the board's shortest solution.
+// cache) and are built there when missing. Thread time is that of the tests alone
+// (CLOCK_THREAD_CPUTIME_ID; they all run on the calling thread, the tasks of split passes
+// included), so run it pinned to one core (taskset) and give the load beside its figures; the work
+// columns (expansions of the bounded-cost search, nodes of the depth-first searches) do not depend
+// on the machine. Prints one row per group of distances and one for all; --no-distances leaves the
+// distances out and tests the candidates as the sampler does (one row, the loop timed whole with
+// the drawing of the candidates: the cost per candidate of the sampler's model, budget/figures.h),
+// and lets a profiler see the tests alone. Exits 2 on bad arguments or an unreadable FILE, 3 when
+// the tables asked for cannot be had, 1 when a test's answer was not that of the board's shortest
+// solution.
+#include <tbb/task_arena.h>
 #include <time.h>
 
 #include <cstdint>
@@ -165,36 +167,42 @@ int main(int argc, char** argv) {
   // The timed tests, in the candidates' order. With the distances each is tested and timed
   // alone, which adds some 0.3 us of clock reads to its time; without, they are tested as the
   // sampler tests them, 64 at a time with their weighted searches taking turns, and the loop
-  // is timed whole, the drawing of the candidates included.
+  // is timed whole, the drawing of the candidates included. They run in an arena of this one
+  // thread, so that the tasks of a split pass (has_solution_within) are this thread's work and
+  // its time, however many cores the process may use.
   DistanceTest test(tables.get());
   std::vector<Row> alone(count);  // each candidate's own figures
   std::vector<bool> kept(count);
-  const double loop_start = thread_seconds();
-  constexpr uint64_t kBatch = 64;
-  for (uint64_t n = 0; !distances && n < count; n += kBatch) {
-    const size_t size = static_cast<size_t>(std::min(kBatch, count - n));
-    for (size_t i = 0; i < size && file.empty(); ++i)
-      boards[n + i] = candidate_board(seed, n + i);
-    bool at[kBatch];
-    test.at_distance(std::span<const PackedBoard>(boards).subspan(n, size), depth,
-                     std::span<bool>(at, size));
-    for (size_t i = 0; i < size; ++i)
-      kept[n + i] = at[i];
-  }
-  for (uint64_t n = 0; distances && n < count; ++n) {
-    if (file.empty()) boards[n] = candidate_board(seed, n);
-    const DistanceTestCounts before = test.counts();
-    const double start = thread_seconds();
-    kept[n] = test.at_distance(boards[n], depth);
-    alone[n].seconds = thread_seconds() - start;
-    const DistanceTestCounts& after = test.counts();
-    alone[n].descended = after.descended - before.descended;
-    alone[n].quick = after.quick - before.quick;
-    alone[n].descent_nodes = after.descent_nodes - before.descent_nodes;
-    alone[n].expansions = after.expansions - before.expansions;
-    alone[n].nodes = after.nodes - before.nodes;
-  }
-  const double loop_seconds = thread_seconds() - loop_start;
+  tbb::task_arena one_thread(1);
+  double loop_seconds = 0;
+  one_thread.execute([&] {
+    const double loop_start = thread_seconds();
+    constexpr uint64_t kBatch = 64;
+    for (uint64_t n = 0; !distances && n < count; n += kBatch) {
+      const size_t size = static_cast<size_t>(std::min(kBatch, count - n));
+      for (size_t i = 0; i < size && file.empty(); ++i)
+        boards[n + i] = candidate_board(seed, n + i);
+      bool at[kBatch];
+      test.at_distance(std::span<const PackedBoard>(boards).subspan(n, size), depth,
+                       std::span<bool>(at, size));
+      for (size_t i = 0; i < size; ++i)
+        kept[n + i] = at[i];
+    }
+    for (uint64_t n = 0; distances && n < count; ++n) {
+      if (file.empty()) boards[n] = candidate_board(seed, n);
+      const DistanceTestCounts before = test.counts();
+      const double start = thread_seconds();
+      kept[n] = test.at_distance(boards[n], depth);
+      alone[n].seconds = thread_seconds() - start;
+      const DistanceTestCounts& after = test.counts();
+      alone[n].descended = after.descended - before.descended;
+      alone[n].quick = after.quick - before.quick;
+      alone[n].descent_nodes = after.descent_nodes - before.descent_nodes;
+      alone[n].expansions = after.expansions - before.expansions;
+      alone[n].nodes = after.nodes - before.nodes;
+    }
+    loop_seconds = thread_seconds() - loop_start;
+  });
 
   // Then each candidate's distance, untimed.
   std::vector<Row> rows(kGroupCount + 1);

@@ -15,6 +15,7 @@
 #include "cli/version.h"
 #include "engine/exit_status.h"
 #include "engine/layer_counts.h"
+#include "small/board_rank.h"
 
 namespace {
 
@@ -169,8 +170,15 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
       const DecimalRead read = read_decimal(sample, 1, ~uint64_t{0}, &value);
       // A count past what 64 bits hold is more than any layer holds, and refused as such.
       if (read == DecimalRead::kAbove) {
-        std::fprintf(stderr, "puzzles: %s\n",
-                     sample_too_large_line(sample, options->exact).c_str());
+        if (options->size == BoardSize{4, 4}) {
+          std::fprintf(stderr, "puzzles: %s\n",
+                       sample_too_large_line(sample, options->exact).c_str());
+        } else {  // more than all the size's boards, whatever its layers hold
+          std::fprintf(stderr, "puzzles: --sample %s is more than the %llu boards of %s\n",
+                       sample.c_str(),
+                       static_cast<unsigned long long>(rank_layout(options->size).count),
+                       size_name(options->size).c_str());
+        }
         return kExitUsage;
       }
       if (read != DecimalRead::kValue)

@@ -2,6 +2,7 @@
 
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,12 +30,17 @@ struct OutputError {
   int error;
 };
 
+uint64_t line_bytes(BoardSize size, int distance, OutputFormat format);
+
 // The lines of `indices` of the table as boards of `size` at `distance` in `format` (numbers in
-// `frame`).
+// `frame`), in a string that holds the most they can take from the start (line_bytes), so that
+// it takes no more than the memory counted for it (sample_write_footprint,
+// layer_write_footprint).
 std::string format_boards(const DistanceTable& table, BoardSize size, int distance,
                           OutputFormat format, NumbersFrame frame, const uint32_t* indices,
                           size_t count) {
   std::string text;
+  text.reserve(count * line_bytes(size, distance, format));
   const std::string d = std::to_string(distance);
   char record[kRecordMaxBytes];
   for (size_t k = 0; k < count; ++k) {
@@ -89,11 +96,59 @@ class Output {
   OutputSink* sink_;
 };
 
+// A sample's boards are formatted kChunk at a time, kChunksAtOnce chunks at once (about 30 MB
+// of text at most); a layer's are found and formatted a slab of kSlab cells at a time,
+// kSlabsAtOnce slabs at once (4 M cells).
+constexpr size_t kChunk = 1 << 14;
+constexpr size_t kChunksAtOnce = 32;
+constexpr uint64_t kSlab = uint64_t{1} << 16;
+constexpr uint64_t kSlabsAtOnce = 64;
+
+// The most boards at `distance` among the cells of one round of write_layer.
+uint64_t most_boards_at_once(const DistanceTable& table, int distance) {
+  const uint64_t cells = kSlab * kSlabsAtOnce;
+  const uint64_t rounds = (table.layout.count + cells - 1) / cells;
+  const uint8_t* bytes = table.bytes();
+  const auto want = static_cast<uint8_t>(distance);
+  return tbb::parallel_reduce(
+      tbb::blocked_range<uint64_t>(0, rounds, 1), uint64_t{0},
+      [&](const tbb::blocked_range<uint64_t>& range, uint64_t most) {
+        for (uint64_t r = range.begin(); r != range.end(); ++r) {
+          const uint64_t end = std::min(table.layout.count, (r + 1) * cells);
+          uint64_t n = 0;
+          for (uint64_t i = r * cells; i < end; ++i)
+            n += bytes[i] == want;
+          most = std::max(most, n);
+        }
+        return most;
+      },
+      [](uint64_t a, uint64_t b) { return std::max(a, b); });
+}
+
+// What writing a sample takes beside the table, at its peak: its indices and the text of its
+// chunks at once. Known before the table is, so that the threads are chosen beside it; a count
+// past the size's boards is counted as all of them (the layer's size refuses it later).
+Footprint sample_write_footprint(const PuzzlesOptions& options) {
+  if (options.sample == 0) return {};
+  const uint64_t count = std::min(options.sample, rank_layout(options.size).count);
+  const uint64_t bytes =
+      count * sizeof(uint32_t) + std::min<uint64_t>(count, kChunk * kChunksAtOnce) *
+                                     line_bytes(options.size, options.exact, options.format);
+  return mapped(bytes, bytes);
+}
+
+// What writing the whole layer takes beside the table, at its peak, on `threads` threads, when
+// one round of slabs holds at most `most` boards (most_boards_at_once): the text of a round,
+// and each thread's indices of a slab.
+Footprint layer_write_footprint(const PuzzlesOptions& options, uint64_t most, int threads) {
+  const uint64_t bytes = most * line_bytes(options.size, options.exact, options.format) +
+                         static_cast<uint64_t>(std::max(threads, 1)) * kSlab * sizeof(uint32_t);
+  return mapped(bytes, bytes);
+}
+
 // Writes the boards of `indices` (all of them) in order, formatted in parallel chunks.
 void write_indices(const DistanceTable& table, const PuzzlesOptions& options,
                    const std::vector<uint32_t>& indices, Output* output) {
-  constexpr size_t kChunk = 1 << 14;
-  constexpr size_t kChunksAtOnce = 32;  // about 30 MB of text at most
   for (size_t at = 0; at < indices.size(); at += kChunk * kChunksAtOnce) {
     const size_t end = std::min(indices.size(), at + kChunk * kChunksAtOnce);
     std::vector<std::string> texts((end - at + kChunk - 1) / kChunk);
@@ -109,14 +164,13 @@ void write_indices(const DistanceTable& table, const PuzzlesOptions& options,
 
 // Writes the whole layer, in slabs of the table found and formatted in parallel.
 void write_layer(const DistanceTable& table, const PuzzlesOptions& options, Output* output) {
-  constexpr uint64_t kSlab = uint64_t{1} << 16;
-  constexpr uint64_t kSlabsAtOnce = 64;  // at most 4 M cells, about 30 MB of text
   const uint64_t count = table.layout.count;
   for (uint64_t at = 0; at < count; at += kSlab * kSlabsAtOnce) {
     const uint64_t slabs = std::min(kSlabsAtOnce, (count - at + kSlab - 1) / kSlab);
     std::vector<std::string> texts(slabs);
     tbb::parallel_for(uint64_t{0}, slabs, [&](uint64_t k) {
       std::vector<uint32_t> indices;
+      indices.reserve(kSlab);
       const uint64_t from = at + k * kSlab;
       layer_indices(table, options.exact, from, std::min(count, from + kSlab), &indices);
       texts[k] = format_boards(table, options.size, options.exact, options.format, options.numbers,
@@ -143,7 +197,8 @@ int run_small_exact(const PuzzlesOptions& options) {
                                   "", false);
   try {
     const MemoryBudget budget = MemoryBudget::of_this_process();
-    ThreadTeam team(distance_run_threads(budget, options.size, wanted));
+    const Footprint sample_writing = sample_write_footprint(options);
+    ThreadTeam team(distance_run_threads(budget, options.size, wanted, sample_writing));
     if (team.size() < team.wanted() && !options.quiet)
       std::fprintf(stderr, "puzzles: %d of %d threads could be started (%s); going on with %d\n",
                    team.size(), team.wanted(), std::strerror(team.start_error()), team.size());
@@ -156,7 +211,7 @@ int run_small_exact(const PuzzlesOptions& options) {
     request.progress = progress;
     request.program = "puzzles";
     request.budget = &budget;
-    request.beside = distance_run_beside(team.size());
+    request.beside = distance_run_beside(team.size()) + sample_writing;
     team.run([&] { table = obtain_distance_table(request, &refusal, &up_front); });
     if (table == nullptr) {
       std::fprintf(stderr, "puzzles: %s; nothing was written\n", refusal.c_str());
@@ -176,6 +231,30 @@ int run_small_exact(const PuzzlesOptions& options) {
                    static_cast<unsigned long long>(options.sample),
                    static_cast<unsigned long long>(layer), options.exact, size.c_str());
       return kExitUsage;
+    }
+    // A whole layer's text in flight comes beside the table too: judged now, with the layer's
+    // boards known, before anything is opened or written. The threads started for the table
+    // stay; when fewer would leave room, the refusal says how many.
+    if (options.sample == 0) {
+      uint64_t most = 0;
+      team.run([&] { most = most_boards_at_once(*table, options.exact); });
+      const auto needs = [&](int threads) {
+        return distance_run_beside(threads) + distance_table_footprint(options.size) +
+               layer_write_footprint(options, most, threads);
+      };
+      if (const std::optional<Shortfall> why = budget.shortfall(needs(team.size()))) {
+        std::fprintf(stderr,
+                     "puzzles: not enough memory to write layer %d of %s: it needs %s; nothing "
+                     "was written\n",
+                     options.exact, size.c_str(), shortfall_text(*why).c_str());
+        for (int threads = team.size() - 1; threads >= 1; --threads) {
+          if (budget.fits(needs(threads))) {
+            std::fprintf(stderr, "puzzles: -j %d would fit\n", threads);
+            break;
+          }
+        }
+        return kExitTooBig;
+      }
     }
     uint64_t seed = options.seed;
     if (options.sample > 0 && !options.seed_given) {

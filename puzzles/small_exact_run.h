@@ -22,6 +22,8 @@
 //   2  D is past the size's diameter, or --sample asks for more boards than the layer holds
 //      (the line gives the diameter or the layer's size);
 //   3  memory ran out while the table was built or the boards written;
-//   6  the table does not fit the memory the process has left (both figures), or the output
+//   6  the table, with the boards in flight beside it (a sample's indices, the text formatted
+//      at once), does not fit the memory the process has left (both figures; for a whole
+//      layer judged once the table is had, with the threads that would fit), or the output
 //      does not fit its file system: nothing is written.
 int run_small_exact(const PuzzlesOptions& options);

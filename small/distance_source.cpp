@@ -105,9 +105,15 @@ Footprint distance_run_beside(int threads) {
   return kRunStart + kRunThread * static_cast<uint64_t>(std::max(threads, 1) - 1);
 }
 
-int distance_run_threads(const MemoryBudget& budget, BoardSize size, int wanted) {
-  return budget.threads_that_fit(kRunStart + distance_table_footprint(size), kRunThread,
+int distance_run_threads(const MemoryBudget& budget, BoardSize size, int wanted,
+                         const Footprint& more) {
+  return budget.threads_that_fit(kRunStart + distance_table_footprint(size) + more, kRunThread,
                                  std::max(wanted, 1));
+}
+
+int threads_beside_table(int wanted) {
+  return MemoryBudget::of_this_process().threads_that_fit(Footprint{}, kRunThread,
+                                                          std::max(wanted, 1));
 }
 
 double distance_build_seconds(BoardSize size, int threads) {

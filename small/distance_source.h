@@ -60,8 +60,15 @@ Footprint distance_table_footprint(BoardSize size);
 // (budget/figures.h), as vask counts its own threads.
 Footprint distance_run_beside(int threads);
 
-// The most threads, from `wanted` down to 1, that fit beside the table of `size` in `budget`.
-int distance_run_threads(const MemoryBudget& budget, BoardSize size, int wanted);
+// The most threads, from `wanted` down to 1, that fit beside the table of `size` and `more` (what
+// the run takes besides, whatever its threads) in `budget`.
+int distance_run_threads(const MemoryBudget& budget, BoardSize size, int wanted,
+                         const Footprint& more = {});
+
+// The most threads, from `wanted` down to 1, that fit in the process's memory budget now, each
+// past the first taking what distance_run_beside counts for it: the threads of the work a run
+// does once it holds its table.
+int threads_beside_table(int wanted);
 
 // Estimated wall seconds of building the table of `size` on `threads` threads.
 double distance_build_seconds(BoardSize size, int threads);

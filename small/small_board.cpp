@@ -115,8 +115,10 @@ std::string board_numbers(const SmallBoard& board, NumbersFrame frame) {
     tiles[k] = board.tile[static_cast<size_t>(k)];
   tiles_to_numbers(tiles, n, frame, numbers);
   std::string text;
-  for (int k = 0; k < n; ++k)
-    text += (k > 0 ? " " : "") + std::to_string(numbers[k]);
+  for (int k = 0; k < n; ++k) {
+    if (k > 0) text += ' ';
+    text += std::to_string(numbers[k]);
+  }
   return text;
 }
 

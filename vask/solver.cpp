@@ -386,15 +386,19 @@ int run_small_size(const VaskOptions& options) {
     return kExitOk;
   }
   if (!board_given) {
+    // The batch runs on a team of its own, of the threads that fit beside the table now held,
+    // so that TBB starts no worker of its own (one that cannot start, under a data limit, ends
+    // the process from inside TBB's pool).
+    ThreadTeam team(threads_beside_table(options.threads > 0 ? options.threads
+                                                             : tbb::info::default_concurrency()));
     BatchInputs inputs(args,
                        BatchReading{options.check, options.numbers, options.moves, options.size});
-    OptimalBatchOptions batch{options.threads > 0 ? options.threads : 1, options.format,
-                              options.quiet, nullptr, options.check};
+    OptimalBatchOptions batch{team.size(), options.format, options.quiet, nullptr, options.check};
     batch.frame = options.numbers;
     batch.convention = options.moves;
     batch.table = table.get();
     batch.size = options.size;
-    return report_optimal_batch(&inputs, batch);
+    return team.run([&] { return report_optimal_batch(&inputs, batch); });
   }
   // The arguments read as one line of a batch: a board or its numbers, and a tag.
   RecordLine line;

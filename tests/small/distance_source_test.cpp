@@ -68,6 +68,16 @@ const std::vector<FileDamage> kOwnDamages = {
        cells[77] = static_cast<char>(kUnseen);
        rewrite_cells(p, {3, 3}, cells);
      }},
+    // The same cells, checksums sound, under the header of another shape: 3x4 and 2x6 have the
+    // same boards and the same file length, and only the header tells them apart.
+    {"OtherShapeOfTheSameLength",
+     [](const std::string& p, const std::string&) {
+       const std::string cells = file_content(p).substr(64);
+       TableFileKind kind = distance_file_kind({3, 3});
+       kind.shape = 1;
+       kind.detail[0] = 9;
+       ASSERT_EQ(save_table_file(p, kind, reinterpret_cast<const uint8_t*>(cells.data())), 0);
+     }},
 };
 
 class DamagedDistanceTable : public testing::TestWithParam<FileDamage> {};

@@ -205,6 +205,12 @@ TEST(SmallSize, SampleOfDistinctBoardsAtTheDistanceFromTheSeedAlone) {
   const ProgramRun more = puzzles({"--size", "3x3", "--exact", "30", "--sample", "222", "-o", "-"});
   EXPECT_EQ(more.status, 2);
   EXPECT_EQ(more.err, "puzzles: --sample 222 is more than the 221 boards of layer 30 of 3x3\n");
+  // A count past 64 bits is more than all the size's boards (refused before any table is had).
+  const ProgramRun past =
+      puzzles({"--size", "3x3", "--exact", "5", "--sample", "99999999999999999999", "-o", "-"});
+  EXPECT_EQ(past.status, 2);
+  EXPECT_EQ(past.err,
+            "puzzles: --sample 99999999999999999999 is more than the 181440 boards of 3x3\n");
 }
 
 struct SolvedSize {
@@ -372,6 +378,121 @@ TEST(SmallSize, TableThatCannotFitIsRefusedUpFront) {
   const ProgramRun fits = run_program(PUZZLES_BIN, args, "", RunOptions{dir, 400 << 20});
   EXPECT_EQ(fits.status, 0) << fits.err;
   EXPECT_EQ(batch_records(file_content(dir + "/Puzzles.dat")).size(), 37u);
+}
+
+struct Written {
+  const char* name;
+  std::vector<std::string> args;  // of puzzles, writing to -o FILE
+  uint64_t boards;                // the boards it writes
+  int refusals;                   // the refusals met from a data limit of 9 MB up
+};
+
+class WriteUnderLimit : public testing::TestWithParam<Written> {};
+
+// Under a data limit, what a run needs beside its table (a sample's indices, the text of the
+// boards in flight) is judged before anything is written: each refusal (status 6, the old file
+// kept) names a figure, the run given exactly the last one completes, and one byte less is
+// refused again, never ended by memory running out part way (status 3).
+TEST_P(WriteUnderLimit, RefusedUpFrontAndCompletesAtTheFigureNamed) {
+#ifdef PUZZLES_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own memory does not fit under a small data limit";
+#endif
+  const Written& w = GetParam();
+  const std::string dir = new_temp_dir();
+  const std::string path = dir + "/out";
+  std::vector<std::string> args = w.args;
+  args.insert(args.end(), {"-q", "-o", path});
+  const std::regex refusal(
+      "puzzles: not enough memory (for the \\S+ distance table|to write layer \\d+ of \\S+): "
+      "it needs about [^(]*\\((\\d+) bytes\\) of memory, but only .* \\(the data limit\\); "
+      "nothing was written\n(puzzles: -j \\d+ would fit\n)?");
+  uint64_t limit = 9 << 20;
+  int refusals = 0;
+  ProgramRun run;
+  for (;;) {
+    ASSERT_EQ(std::fclose(std::fopen(path.c_str(), "w")), 0);
+    run = run_program(PUZZLES_BIN, args, "", RunOptions{dir, limit});
+    if (run.status != 6) break;
+    std::smatch figure;
+    ASSERT_TRUE(std::regex_match(run.err, figure, refusal)) << run.err;
+    EXPECT_EQ(file_content(path), "");
+    const uint64_t needed = std::stoull(figure[2].str());
+    ASSERT_GT(needed, limit) << run.err;
+    limit = needed;
+    ASSERT_LE(++refusals, w.refusals) << run.err;
+  }
+  EXPECT_EQ(run.status, 0) << "under " << limit << " bytes: " << run.err;
+  EXPECT_EQ(refusals, w.refusals);
+  const std::string content = file_content(path);
+  EXPECT_EQ(
+      content.rfind("\r\n", 0) == 0 ? batch_records(content).size() : lines_of(content).size(),
+      w.boards);
+  const ProgramRun less = run_program(PUZZLES_BIN, args, "", RunOptions{dir, limit - 1});
+  EXPECT_EQ(less.status, 6) << less.err;
+  EXPECT_TRUE(std::regex_match(less.err, refusal)) << less.err;
+}
+
+// Layer 36 of 2x5 holds 133,107 boards, some 8 MB of JSON (4 MB of numbers) beside a 2 MB
+// table. A whole layer is refused for its table first, then for its text; a sample's indices
+// and text are judged with the table. (On one thread each, or the sample alone: under a tight
+// limit fewer threads start beside the table, so a figure that lets more start asks for more.)
+INSTANTIATE_TEST_SUITE_P(
+    Runs, WriteUnderLimit,
+    testing::Values(Written{"LayerInJsonOnOneThread",
+                            {"--size", "2x5", "--exact", "36", "--format", "json", "-j", "1"},
+                            133107,
+                            2},
+                    Written{"LayerInNumbers",
+                            {"--size", "2x5", "--exact", "36", "--format", "numbers", "-j", "1"},
+                            133107,
+                            2},
+                    Written{"WholeLayerAsASampleInJson",
+                            {"--size", "2x5", "--exact", "36", "--sample", "133107", "--seed", "1",
+                             "--format", "json", "-j", "2"},
+                            133107,
+                            1}),
+    [](const testing::TestParamInfo<Written>& info) { return std::string(info.param.name); });
+
+// Under a data limit of exactly the figure vask's refusal names for the 3x3 table, a batch of a
+// whole layer is still solved and judged in full, on the threads that fit beside the table, and
+// never ended by a thread that could not start.
+TEST(SmallSize, BatchUnderTheFigureNamedForItsTable) {
+#ifdef PUZZLES_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own memory does not fit under a small data limit";
+#endif
+  const ProgramRun layer =
+      puzzles({"--size", "3x3", "--exact", "20", "--format", "lines", "-o", "-"});
+  ASSERT_EQ(layer.status, 0);
+  const size_t n = lines_of(layer.out).size();
+  const ProgramRun solved = vask({"--size", "3x3", "--optimal", "--format", "lines"}, layer.out);
+  ASSERT_EQ(solved.status, 0) << solved.err;
+  const ProgramRun refused =
+      run_program(VASK_BIN, {"--size", "3x3", "--optimal"}, layer.out, RunOptions{"", 9 << 20});
+  EXPECT_EQ(refused.status, 3);
+  std::smatch figure;
+  ASSERT_TRUE(std::regex_search(refused.err, figure,
+                                std::regex("not enough memory for the 3x3 distance table: it "
+                                           "needs about [^(]*\\((\\d+) bytes\\)")))
+      << refused.err;
+  const uint64_t limit = std::stoull(figure[1].str());
+  const std::string all = std::to_string(n) + " read, " + std::to_string(n);
+  const struct {
+    const char* mode;
+    const std::string& input;
+    std::string summary;
+  } batches[] = {
+      {"--optimal", layer.out, "Records: " + all + " at their tag, 0 closer, 0 farther"},
+      {"--check", solved.out,
+       "Solutions: " + all + " shortest, 0 longer, 0 not solving, 0 illegal"},
+  };
+  for (const auto& batch : batches) {
+    for (const char* threads : {"1", "2"}) {
+      const ProgramRun run = run_program(VASK_BIN, {"--size", "3x3", batch.mode, "-j", threads},
+                                         batch.input, RunOptions{"", limit});
+      EXPECT_EQ(run.status, 0) << batch.mode << " -j " << threads << ": " << run.err;
+      EXPECT_EQ(lines_of(run.out).back(), batch.summary) << batch.mode << " -j " << threads;
+    }
+  }
 }
 
 // What --optimal writes, in text and in JSON, is a --check input judged shortest line by line;
