@@ -110,14 +110,16 @@ inline constexpr uint64_t kLayerModelThreadBytes = 6 * kMiB;
 // The model's layers, less its fixed part, as runs were measured to take them (peak resident set
 // less the process and its libraries, the scratch and the text): 0.71-0.74 of the model from
 // depth 20 to 33, on one, two and 15 threads; under a data or address-space limit the search
-// needs a few percent more than its resident peak; a thread past the first touches 0.55-0.72 of
-// the scratch the model gives it. These keep the resident figure some 10-20% above the peak of a
-// quiet machine (on a busy one, where the threads hold more buckets at once, small layers were
-// seen to need up to 3% more than at 0.78), and the reserved figure some 15% above what a limit
-// must leave.
+// needs a few percent more than its resident peak. A thread past the first touches 0.55-0.72 of
+// the scratch the model gives it on a quiet machine, and all of it under load (layer 22 on 15
+// threads: 37.6-39.8 MB quiet, 45.9 MB on a loaded machine, which 0.6 of the scratch announced at
+// 44.7 MB), so the whole of it is counted resident. These keep the resident figure some 10-20%
+// above the peak of a quiet machine on one or two threads, up to 38% on 15 (on a busy one, where
+// the threads hold more buckets at once, small layers were seen to need up to 3% more than at
+// 0.78), and the reserved figure some 15% above what a limit must leave.
 inline constexpr double kLayerResidentOfModel = 0.82;
 inline constexpr double kLayerReservedOfModel = 0.85;
-inline constexpr double kLayerThreadScratchResident = 0.6;
+inline constexpr double kLayerThreadScratchResident = 1.0;
 inline constexpr double kLayerThreadScratchReserved = 0.75;
 
 // A thread of the layer search touches 100-140 KB of its own (its stack, TBB's and the
