@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "harness/text_escape.h"
+#include "judge/json_line.h"
 
 namespace {
 
