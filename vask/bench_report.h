@@ -10,11 +10,13 @@
 // says, the numbers in the frame of --numbers; its answer is read as moves in the convention of
 // --moves and, for a board given as numbers, in that frame (vask/check_lines.h's
 // read_solution_moves), then replayed and judged (judge/solution_verdict.h): the verdicts and their
-// words are those of --check. An answer that solves its board in fewer moves than the tag proves
-// the tag wrong: "not at its tag", as --check says of such a line, with the shortest known only to
-// be at most that answer's length. Each board's line is written, in input order, as soon as it and
-// the boards before it are done (text or JSON: harness/bench_result.h), then the summary
-// (harness/bench_summary.h: on standard output in text, on standard error in JSON, not with
+// words are those of --check. An answer that solves its board in fewer moves than the tag, or in
+// a count of the other parity (every solution of a board has the parity of its distance), or any
+// answer that solves a board tagged below 0, proves the tag wrong: "not at its tag", as --check
+// says of such a line, with the shortest known only to be at most that answer's length. Each
+// board's line is written, in input order, as soon as it and the boards before it are done (text or
+// JSON: harness/bench_result.h), then the summary (harness/bench_summary.h: on standard output in
+// text, on standard error in JSON, not with
 // --quiet), the hint of judge/reading_hint.h when wrong answers would be shortest read the
 // other way round (standard error, not with --quiet), and the plot.
 //

@@ -320,23 +320,35 @@ INSTANTIATE_TEST_SUITE_P(
                    ""}),
     [](const testing::TestParamInfo<Convention>& info) { return std::string(info.param.name); });
 
-// A tag above the board's shortest length: an answer shorter than the tag proves the tag wrong,
-// and the line is "not at its tag", as --check says; wrong under --suboptimal too.
-TEST_F(VaskBench, AnAnswerBelowItsTagIsNotAtItsTag) {
+// Tags a bench takes on trust that an answer proves wrong, on a board 22 moves away: above its
+// shortest length (a shorter answer), of the other parity (every solution of a board has the
+// parity of its distance, so a shortest answer would otherwise be "1 move longer"), and below
+// 0. Each line is "not at its tag", as --check says; wrong under --suboptimal too.
+TEST_F(VaskBench, AnAnswerThatProvesItsTagWrongIsNotAtItsTag) {
   const std::string solver = script("optimal", optimal_answer());
+  const std::vector<std::string> tags = {"24", "21", "23", "Level_-2"};
+  std::string input;
+  for (const std::string& tag : tags)
+    input += "9523ED74-1B8A6FC " + tag + "\n";
+  input += "123456789ABCDE-F 1\n";
   for (const std::vector<std::string>& extra :
        std::vector<std::vector<std::string>>{{}, {"--suboptimal"}}) {
     std::vector<std::string> args = {solver};
     args.insert(args.end(), extra.begin(), extra.end());
-    const ProgramRun run = bench(args, "9523ED74-1B8A6FC 24\n123456789ABCDE-F 1\n");
+    const ProgramRun run = bench(args, input);
     EXPECT_EQ(run.status, 4) << run.err;
-    EXPECT_EQ(run.out.rfind("line 1: 9523ED74-1B8A6FC Level_24: 22 moves: not at its tag "
-                            "(shortest at most 22); ",
-                            0),
-              0u)
-        << run.out;
-    EXPECT_NE(run.out.find("Bench: 2 boards, 1 right"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(", 1 wrong, 0 timed out;"), std::string::npos) << run.out;
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_GE(lines.size(), tags.size()) << run.out;
+    for (size_t k = 0; k < tags.size(); ++k) {
+      const std::string tag = tags[k].rfind("Level_", 0) == 0 ? tags[k] : "Level_" + tags[k];
+      EXPECT_EQ(lines[k].rfind("line " + std::to_string(k + 1) + ": 9523ED74-1B8A6FC " + tag +
+                                   ": 22 moves: not at its tag (shortest at most 22); ",
+                               0),
+                0u)
+          << lines[k];
+    }
+    EXPECT_NE(run.out.find("Bench: 5 boards, 1 right"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(", 4 wrong, 0 timed out;"), std::string::npos) << run.out;
   }
   const ProgramRun json = bench({solver, "--format", "json"}, "9523ED74-1B8A6FC 24\n");
   EXPECT_EQ(verdicts(json.out), (std::map<std::string, std::string>{{"1", "not at its tag 22 24"}}))
