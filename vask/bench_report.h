@@ -82,7 +82,7 @@ struct BenchSettings {
 // Runs the bench. Returns kExitIoError when an input or standard output failed, the solver
 // could not be started or the plot could not be written; else kExitWrongSolution when an
 // answer was not right (or timed out, or its solver failed); else kExitUsage when a line was
-// bad or the shell found no command to run; else kExitOk. Ctrl-C (or SIGTERM, SIGHUP) ends the
-// solvers, writes the summary of the boards done (and the plot) and ends the process by that
+// bad or the shell found no command to run; else kExitOk. Ctrl-C (or Ctrl-\, SIGTERM, SIGHUP) ends
+// the solvers, writes the summary of the boards done (and the plot) and ends the process by that
 // signal; standard output without a reader ends the solvers and then the process by SIGPIPE.
 int report_bench(const BenchBoards& boards, const BenchSettings& settings);

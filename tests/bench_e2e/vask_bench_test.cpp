@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -482,13 +483,13 @@ TEST(VaskBenchBoard, ABoardArgumentIsRefused) {
       << run.err;
 }
 
-// Ctrl-C (or SIGTERM) while the second board's solver sleeps: it is ended with its group, the
-// line and summary of the first board are written, the plot holds that board, and vask ends by
-// the signal.
+// Ctrl-C, Ctrl-\ or SIGTERM while the second board's solver sleeps: it is ended with its group,
+// the line and summary of the first board are written, the plot holds that board, and vask ends
+// by the signal (without a core file for SIGQUIT: its size limit is 0).
 TEST_F(VaskBench, CtrlCEndsTheSolverAndSumsUpTheBoardsDone) {
   const std::string solver = script("slow", "case \"$b\" in 2374A6F815BC9DE-) echo $$ > " + dir_ +
                                                 "/pid; sleep 30 ;; esac; echo -");
-  for (const int signal : {SIGINT, SIGTERM}) {
+  for (const int signal : {SIGINT, SIGQUIT, SIGTERM}) {
     SCOPED_TRACE(strsignal(signal));
     unlink((dir_ + "/pid").c_str());
     int out[2];
@@ -500,6 +501,8 @@ TEST_F(VaskBench, CtrlCEndsTheSolverAndSumsUpTheBoardsDone) {
       const int err = open((dir_ + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(err, STDERR_FILENO);
       if (chdir(dir_.c_str()) != 0) _exit(126);
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
       execl(VASK_BIN, VASK_BIN, "--bench", solver.c_str(), "--plot", "plot.svg", "boards.txt",
             static_cast<char*>(nullptr));
       _exit(127);
