@@ -149,6 +149,21 @@ TEST(BoardRunLimits, AnEndlessAnswerIsCutAndStillEnds) {
   EXPECT_EQ(long_line.answer.size(), kMaxAnswerBytes);
 }
 
+// A solver that writes empty lines without end until its time limit: the run takes and drops
+// them as they come, so this process's peak memory grows by a few pages, not by a queue of
+// millions of lines (4 MiB of line feeds were 4 million records, some 160 MB).
+TEST(BoardRunLimits, AFloodOfEmptyLinesIsDroppedAsItComes) {
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  const RunRecord run = run_board("yes ''", "B", RunLimits{1.0, -1});
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_EQ(run.end, RunEnd::kTimedOut);
+  EXPECT_TRUE(run.answer.empty());
+  const long grown_kib = after.ru_maxrss - before.ru_maxrss;  // Linux counts in KiB
+  EXPECT_LT(grown_kib, 32 * 1024) << "the peak grew by " << grown_kib << " KiB";
+}
+
 // The solver gets descriptors 0-2 and nothing else: not ours made without close-on-exec, nor
 // the pipes of the run itself. The shell itself tests each descriptor from 3 to 63.
 TEST(BoardRunLimits, NoDescriptorBeyondTheStandardOnes) {
