@@ -23,7 +23,7 @@ void settle_fault(const RunRecord& run, std::optional<double> timeout, BoardResu
       return;
     case RunEnd::kNotRun:
       result->outcome = BoardOutcome::kFailed;
-      result->verdict_text = "not run (the solver had ended)";
+      result->verdict_text = "failed (not run: the solver had ended)";
       return;
     default:
       break;

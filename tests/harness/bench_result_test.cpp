@@ -134,8 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
                    0.01,
                    0.01,
                    0.01},
-        SettleCase{
-            "StreamGone", {RunRecord{}}, "failed", "not run (the solver had ended)", 0, 0, 0}),
+        SettleCase{"StreamGone",
+                   {RunRecord{}},
+                   "failed",
+                   "failed (not run: the solver had ended)",
+                   0,
+                   0,
+                   0}),
     [](const testing::TestParamInfo<SettleCase>& info) { return std::string(info.param.name); });
 
 TEST(SettleBoardUsage, CpuIsTheMedianAndMemoryTheLargest) {
