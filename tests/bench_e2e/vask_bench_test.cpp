@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -165,8 +166,10 @@ TEST_F(VaskBench, AFaultySolverGetsTheRightVerdictForEachFault) {
 }
 
 // The times of a solver that sleeps 0.2 s and answers: never less than the sleep, per board and
-// as the median of three runs, and a long way under what a timer counting anything else
-// (the bench, the other boards) would show.
+// as the median of three runs; and, since the boards run one after another inside vask's own
+// lifetime, every run's seconds together come to no more than the whole vask process took,
+// which a timer counting from the bench's start (or over other boards) would exceed whatever
+// the machine's load: six boards counted so would add up to 0.2 + 0.4 + ... + 1.2 s.
 TEST_F(VaskBench, TheSecondsAreTheSolversOwn) {
   const std::string sleeper = script("sleeper", "sleep 0.2; echo -");
   for (const std::vector<std::string>& extra :
@@ -176,11 +179,15 @@ TEST_F(VaskBench, TheSecondsAreTheSolversOwn) {
         extra.size() == 1 ? script("sleeper-stream", "sleep 0.2; echo -", true) : sleeper,
         "--format", "json", "boards.txt"};
     args.insert(args.end(), extra.begin(), extra.end());
+    const auto start = std::chrono::steady_clock::now();
     const ProgramRun run = bench(args);
+    const double whole =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(run.status, 4) << run.err;  // "-" solves none of these boards
     const std::string figures = read_json_lines(run.out, kJsonKeys, "seconds,fastest,slowest,runs");
     std::istringstream lines(figures);
     int boards = 0;
+    double all_runs = 0;
     for (double seconds, fastest, slowest; lines >> seconds >> fastest >> slowest;) {
       int runs = 0;
       lines >> runs;
@@ -189,10 +196,13 @@ TEST_F(VaskBench, TheSecondsAreTheSolversOwn) {
       EXPECT_GE(fastest, 0.2);
       EXPECT_LE(fastest, seconds);
       EXPECT_LE(seconds, slowest);
-      EXPECT_LT(slowest, 2.0);
+      // One run is its seconds; three are the fastest, the median and the slowest.
+      all_runs += runs == 3 ? fastest + seconds + slowest : seconds;
     }
     EXPECT_EQ(boards, kBoardCount) << figures;
-    std::printf("%s: %s", extra.empty() ? "one run" : extra[0].c_str(), figures.c_str());
+    EXPECT_LE(all_runs, whole) << figures;
+    std::printf("%s: %s(vask took %.3f s)\n", extra.empty() ? "one run" : extra[0].c_str(),
+                figures.c_str(), whole);
   }
 }
 
