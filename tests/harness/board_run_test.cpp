@@ -63,6 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"InputNotRead", "exec 0<&-; echo skip", RunEnd::kAnswered, "skip"},
         RunCase{"ExitStatus", "echo RR; exit 3", RunEnd::kFailed, "RR", 3, 0},
         RunCase{"Signal", "kill -SEGV $$", RunEnd::kFailed, "", 0, SIGSEGV},
+        // A solver the shell ran as its child: the shell reports its signal as 128 + S.
+        RunCase{"SignalOfTheShellsChild", "sh -c 'kill -SEGV $$'", RunEnd::kFailed, "",
+                128 + SIGSEGV, 0},
         RunCase{"PipeSignalAtItsDefault", "kill -PIPE $$", RunEnd::kFailed, "", 0, SIGPIPE},
         RunCase{"InterruptAtItsDefault", "kill -INT $$", RunEnd::kFailed, "", 0, SIGINT}),
     [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
