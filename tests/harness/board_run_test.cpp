@@ -156,6 +156,9 @@ TEST(BoardRunLimits, AnEndlessAnswerIsCutAndStillEnds) {
 // them as they come, so this process's peak memory grows by a few pages, not by a queue of
 // millions of lines (4 MiB of line feeds were 4 million records, some 160 MB).
 TEST(BoardRunLimits, AFloodOfEmptyLinesIsDroppedAsItComes) {
+#ifdef PUZZLES_SANITIZED
+  GTEST_SKIP() << "the sanitizers' allocator keeps freed memory aside, so the peak says nothing";
+#endif
   rusage before{};
   getrusage(RUSAGE_SELF, &before);
   const RunRecord run = run_board("yes ''", "B", RunLimits{1.0, -1});
