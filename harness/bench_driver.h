@@ -11,7 +11,7 @@
 //   - Per board, the runs of a board end at the first that did not answer (a time-out, a
 //     failure): its faults are not repeated. Each run starts a fresh solver.
 //   - In a stream, once a solver has ended by itself before an answer, the boards not yet
-//     started get a record of kind kNotRun (harness/run_record.h), with every solver thread.
+//     started get a record of kind kNotRun (harness/board_run.h), with every solver thread.
 //
 // Not reentrant: one drive at a time (the stop is the process's). Nothing here fails: when no
 // solver thread can be started, DriveEnd::error says so and nothing was run; memory running

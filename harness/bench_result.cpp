@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "harness/text_escape.h"
+#include "judge/json_line.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void settle_fault(const RunRecord& run, std::optional<double> timeout, BoardResu
       return;
     case RunEnd::kNotRun:
       result->outcome = BoardOutcome::kFailed;
-      result->verdict_text = "not run (the solver had ended)";
+      result->verdict_text = "failed (not run: the solver had ended)";
       return;
     default:
       break;
@@ -36,7 +36,16 @@ void settle_fault(const RunRecord& run, std::optional<double> timeout, BoardResu
                   name != nullptr ? ", SIG" : "", name != nullptr ? name : "");
   } else {
     result->status = run.process.status;
-    std::snprintf(text, sizeof text, "status %d", run.process.status);
+    // A shell that ran the solver as its child (as /bin/sh -c does unless told to exec) reports
+    // a solver ended by signal S as its own status 128 + S: the text names the signal too.
+    const int signal = run.process.status - 128;
+    const char* name = signal > 0 ? sigabbrev_np(signal) : nullptr;
+    if (name != nullptr) {
+      std::snprintf(text, sizeof text, "status %d, the shell's report of signal %d, SIG%s",
+                    run.process.status, signal, name);
+    } else {
+      std::snprintf(text, sizeof text, "status %d", run.process.status);
+    }
   }
   // In a stream, a failure is a solver that ended before the board's answer, however it ended.
   result->verdict_text =

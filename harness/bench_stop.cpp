@@ -6,13 +6,14 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <system_error>
 
 namespace {
 
 // The signals that stop a bench, and what each did before.
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction former_actions[3];
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction former_actions[std::size(kStopSignals)];
 struct sigaction former_pipe;
 
 int stop_pipe[2] = {-1, -1};

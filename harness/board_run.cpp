@@ -33,6 +33,16 @@ void take_answer(LineReader* reader, RunRecord* record, bool* have_answer) {
   }
 }
 
+// Reads what the output holds, as LineReader::read_available does, but takes the lines after
+// every read, so that a solver writing endless short lines costs one read's lines at most.
+void read_answer(LineReader* reader, RunRecord* record, bool* have_answer) {
+  for (int reads = 0; reads < LineReader::kMostReads; ++reads) {
+    const LineReader::Read read = reader->read_some();
+    take_answer(reader, record, have_answer);
+    if (read != LineReader::Read::kData) return;
+  }
+}
+
 }  // namespace
 
 RunRecord run_board(const std::string& command, const std::string& input, const RunLimits& limits) {
@@ -62,15 +72,11 @@ RunRecord run_board(const std::string& command, const std::string& input, const 
       record.end = wake == Wake::kStop ? RunEnd::kInterrupted : RunEnd::kTimedOut;
       break;
     }
-    if (fds[1].revents != 0) {
-      reader.read_available();
-      take_answer(&reader, &record, &have_answer);
-    }
+    if (fds[1].revents != 0) read_answer(&reader, &record, &have_answer);
     if (fds[0].revents != 0) {
       // Everything the shell wrote before it ended is in the pipe now (a pipe holds 64 KiB at
       // most); what a process it left behind writes later is not its answer.
-      reader.read_available();
-      take_answer(&reader, &record, &have_answer);
+      read_answer(&reader, &record, &have_answer);
       record.end = RunEnd::kAnswered;
       break;
     }

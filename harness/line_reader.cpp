@@ -48,7 +48,7 @@ LineReader::Read LineReader::read_some() {
 }
 
 void LineReader::read_available() {
-  for (int reads = 0; reads < 64 && read_some() == Read::kData; ++reads) {
+  for (int reads = 0; reads < kMostReads && lines_.empty() && read_some() == Read::kData; ++reads) {
   }
 }
 

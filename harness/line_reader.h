@@ -29,9 +29,14 @@ class LineReader {
   // error (also every call after that).
   Read read_some();
 
-  // read_some() until nothing more is there or the end, at most 4 MiB at a time, so that a
-  // solver writing without end still lets its caller's wait see the time limit.
+  // read_some() until a whole line waits to be taken, nothing more is there or the end, at most
+  // kMostReads reads (4 MiB) at a time, so that a solver writing without end still lets its
+  // caller's wait see the time limit, and a flood of short lines queues no more of them than
+  // one read holds (a 64 KiB read of empty lines: 65,536 lines), not 4 MiB's worth.
   void read_available();
+
+  // The most reads read_available makes at a time: 64 of 64 KiB.
+  static constexpr int kMostReads = 64;
 
   // Takes the next whole line, when one has been read; after the end, the last line too when
   // it has no line feed.

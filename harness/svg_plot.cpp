@@ -91,13 +91,16 @@ void draw_grid(const Axes& axes, std::string* svg) {
               "\"/>\n";
     }
   }
+  // The distance axis is marked every 1, 2, 5, 10, 20, 50, ... moves, the least step that
+  // leaves at most 16 marks, however wide the span (a tag far off makes it wide).
   const double span = axes.last_distance - axes.first_distance;
   int every = 1;
-  for (const int step : {1, 2, 5, 10, 20})
-    if (span / step <= 16) {
-      every = step;
-      break;
+  for (int decade = 1; span / every > 16; decade *= 10) {
+    for (const int step : {1, 2, 5}) {
+      every = step * decade;
+      if (span / every <= 16) break;
     }
+  }
   const int first = static_cast<int>(std::ceil(axes.first_distance));
   for (int d = first; d <= axes.last_distance; ++d) {
     if (d % every != 0) continue;

@@ -10,9 +10,15 @@
 #include <string>
 #include <string_view>
 
-// `text` as a JSON string, quotes included: '"', '\' and control bytes escaped, other bytes as
-// they are.
+// `text` as a JSON string, quotes included: '"', '\' and control bytes escaped, well-formed
+// UTF-8 as it is, and every byte outside it as U+FFFD, so that the line parses as JSON whatever
+// bytes the text held (a file name, a solver's moves, a quoted input line).
 std::string json_string(std::string_view text);
+
+// `text` with each byte that is not part of a well-formed UTF-8 sequence (a stray continuation
+// byte, an overlong form, a surrogate, a code point above U+10FFFF, a sequence cut short)
+// replaced by U+FFFD; well-formed text comes back as it was.
+std::string well_formed_utf8(std::string_view text);
 
 // A value of a flat object: a string (unescaped), a number (its text as written), true, false or
 // null.

@@ -69,9 +69,12 @@ JudgedAnswer judge_answer(const BenchBoard& board, const BenchSettings& settings
   facts.tag = board.tag.value_or(0);
   JudgedAnswer judged;
   if (facts.readable) judged.length = facts.replay.length;
-  if (facts.replay.solves && facts.replay.length < facts.shortest) {
-    // Only a tag taken on trust can stand above a solution: the line is not at its tag, and
-    // the board's shortest length is known only to be at most this answer's.
+  // Every solution of a board has the parity of its distance, so a solution proves a tag taken
+  // on trust wrong when it is shorter than the tag, of the other parity, or the tag is below 0.
+  const int over = facts.replay.length - facts.shortest;
+  if (facts.replay.solves && (over < 0 || over % 2 != 0 || facts.shortest < 0)) {
+    // The line is not at its tag, and the board's shortest length is known only to be at most
+    // this answer's.
     const int length = facts.replay.length;
     judged.verdict = Verdict::kNotAtTag;
     judged.text = std::to_string(length) + (length == 1 ? " move" : " moves") +

@@ -10,11 +10,13 @@
 // says, the numbers in the frame of --numbers; its answer is read as moves in the convention of
 // --moves and, for a board given as numbers, in that frame (vask/check_lines.h's
 // read_solution_moves), then replayed and judged (judge/solution_verdict.h): the verdicts and their
-// words are those of --check. An answer that solves its board in fewer moves than the tag proves
-// the tag wrong: "not at its tag", as --check says of such a line, with the shortest known only to
-// be at most that answer's length. Each board's line is written, in input order, as soon as it and
-// the boards before it are done (text or JSON: harness/bench_result.h), then the summary
-// (harness/bench_summary.h: on standard output in text, on standard error in JSON, not with
+// words are those of --check. An answer that solves its board in fewer moves than the tag, or in
+// a count of the other parity (every solution of a board has the parity of its distance), or any
+// answer that solves a board tagged below 0, proves the tag wrong: "not at its tag", as --check
+// says of such a line, with the shortest known only to be at most that answer's length. Each
+// board's line is written, in input order, as soon as it and the boards before it are done (text or
+// JSON: harness/bench_result.h), then the summary (harness/bench_summary.h: on standard output in
+// text, on standard error in JSON, not with
 // --quiet), the hint of judge/reading_hint.h when wrong answers would be shortest read the
 // other way round (standard error, not with --quiet), and the plot.
 //
@@ -80,7 +82,7 @@ struct BenchSettings {
 // Runs the bench. Returns kExitIoError when an input or standard output failed, the solver
 // could not be started or the plot could not be written; else kExitWrongSolution when an
 // answer was not right (or timed out, or its solver failed); else kExitUsage when a line was
-// bad or the shell found no command to run; else kExitOk. Ctrl-C (or SIGTERM, SIGHUP) ends the
-// solvers, writes the summary of the boards done (and the plot) and ends the process by that
+// bad or the shell found no command to run; else kExitOk. Ctrl-C (or Ctrl-\, SIGTERM, SIGHUP) ends
+// the solvers, writes the summary of the boards done (and the plot) and ends the process by that
 // signal; standard output without a reader ends the solvers and then the process by SIGPIPE.
 int report_bench(const BenchBoards& boards, const BenchSettings& settings);

@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -164,8 +166,10 @@ TEST_F(VaskBench, AFaultySolverGetsTheRightVerdictForEachFault) {
 }
 
 // The times of a solver that sleeps 0.2 s and answers: never less than the sleep, per board and
-// as the median of three runs, and a long way under what a timer counting anything else
-// (the bench, the other boards) would show.
+// as the median of three runs; and, since the boards run one after another inside vask's own
+// lifetime, every run's seconds together come to no more than the whole vask process took,
+// which a timer counting from the bench's start (or over other boards) would exceed whatever
+// the machine's load: six boards counted so would add up to 0.2 + 0.4 + ... + 1.2 s.
 TEST_F(VaskBench, TheSecondsAreTheSolversOwn) {
   const std::string sleeper = script("sleeper", "sleep 0.2; echo -");
   for (const std::vector<std::string>& extra :
@@ -175,11 +179,15 @@ TEST_F(VaskBench, TheSecondsAreTheSolversOwn) {
         extra.size() == 1 ? script("sleeper-stream", "sleep 0.2; echo -", true) : sleeper,
         "--format", "json", "boards.txt"};
     args.insert(args.end(), extra.begin(), extra.end());
+    const auto start = std::chrono::steady_clock::now();
     const ProgramRun run = bench(args);
+    const double whole =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(run.status, 4) << run.err;  // "-" solves none of these boards
     const std::string figures = read_json_lines(run.out, kJsonKeys, "seconds,fastest,slowest,runs");
     std::istringstream lines(figures);
     int boards = 0;
+    double all_runs = 0;
     for (double seconds, fastest, slowest; lines >> seconds >> fastest >> slowest;) {
       int runs = 0;
       lines >> runs;
@@ -188,10 +196,13 @@ TEST_F(VaskBench, TheSecondsAreTheSolversOwn) {
       EXPECT_GE(fastest, 0.2);
       EXPECT_LE(fastest, seconds);
       EXPECT_LE(seconds, slowest);
-      EXPECT_LT(slowest, 2.0);
+      // One run is its seconds; three are the fastest, the median and the slowest.
+      all_runs += runs == 3 ? fastest + seconds + slowest : seconds;
     }
     EXPECT_EQ(boards, kBoardCount) << figures;
-    std::printf("%s: %s", extra.empty() ? "one run" : extra[0].c_str(), figures.c_str());
+    EXPECT_LE(all_runs, whole) << figures;
+    std::printf("%s: %s(vask took %.3f s)\n", extra.empty() ? "one run" : extra[0].c_str(),
+                figures.c_str(), whole);
   }
 }
 
@@ -320,23 +331,35 @@ INSTANTIATE_TEST_SUITE_P(
                    ""}),
     [](const testing::TestParamInfo<Convention>& info) { return std::string(info.param.name); });
 
-// A tag above the board's shortest length: an answer shorter than the tag proves the tag wrong,
-// and the line is "not at its tag", as --check says; wrong under --suboptimal too.
-TEST_F(VaskBench, AnAnswerBelowItsTagIsNotAtItsTag) {
+// Tags a bench takes on trust that an answer proves wrong, on a board 22 moves away: above its
+// shortest length (a shorter answer), of the other parity (every solution of a board has the
+// parity of its distance, so a shortest answer would otherwise be "1 move longer"), and below
+// 0. Each line is "not at its tag", as --check says; wrong under --suboptimal too.
+TEST_F(VaskBench, AnAnswerThatProvesItsTagWrongIsNotAtItsTag) {
   const std::string solver = script("optimal", optimal_answer());
+  const std::vector<std::string> tags = {"24", "21", "23", "Level_-2"};
+  std::string input;
+  for (const std::string& tag : tags)
+    input += "9523ED74-1B8A6FC " + tag + "\n";
+  input += "123456789ABCDE-F 1\n";
   for (const std::vector<std::string>& extra :
        std::vector<std::vector<std::string>>{{}, {"--suboptimal"}}) {
     std::vector<std::string> args = {solver};
     args.insert(args.end(), extra.begin(), extra.end());
-    const ProgramRun run = bench(args, "9523ED74-1B8A6FC 24\n123456789ABCDE-F 1\n");
+    const ProgramRun run = bench(args, input);
     EXPECT_EQ(run.status, 4) << run.err;
-    EXPECT_EQ(run.out.rfind("line 1: 9523ED74-1B8A6FC Level_24: 22 moves: not at its tag "
-                            "(shortest at most 22); ",
-                            0),
-              0u)
-        << run.out;
-    EXPECT_NE(run.out.find("Bench: 2 boards, 1 right"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(", 1 wrong, 0 timed out;"), std::string::npos) << run.out;
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_GE(lines.size(), tags.size()) << run.out;
+    for (size_t k = 0; k < tags.size(); ++k) {
+      const std::string tag = tags[k].rfind("Level_", 0) == 0 ? tags[k] : "Level_" + tags[k];
+      EXPECT_EQ(lines[k].rfind("line " + std::to_string(k + 1) + ": 9523ED74-1B8A6FC " + tag +
+                                   ": 22 moves: not at its tag (shortest at most 22); ",
+                               0),
+                0u)
+          << lines[k];
+    }
+    EXPECT_NE(run.out.find("Bench: 5 boards, 1 right"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(", 4 wrong, 0 timed out;"), std::string::npos) << run.out;
   }
   const ProgramRun json = bench({solver, "--format", "json"}, "9523ED74-1B8A6FC 24\n");
   EXPECT_EQ(verdicts(json.out), (std::map<std::string, std::string>{{"1", "not at its tag 22 24"}}))
@@ -470,13 +493,13 @@ TEST(VaskBenchBoard, ABoardArgumentIsRefused) {
       << run.err;
 }
 
-// Ctrl-C (or SIGTERM) while the second board's solver sleeps: it is ended with its group, the
-// line and summary of the first board are written, the plot holds that board, and vask ends by
-// the signal.
+// Ctrl-C, Ctrl-\ or SIGTERM while the second board's solver sleeps: it is ended with its group,
+// the line and summary of the first board are written, the plot holds that board, and vask ends
+// by the signal (without a core file for SIGQUIT: its size limit is 0).
 TEST_F(VaskBench, CtrlCEndsTheSolverAndSumsUpTheBoardsDone) {
   const std::string solver = script("slow", "case \"$b\" in 2374A6F815BC9DE-) echo $$ > " + dir_ +
                                                 "/pid; sleep 30 ;; esac; echo -");
-  for (const int signal : {SIGINT, SIGTERM}) {
+  for (const int signal : {SIGINT, SIGQUIT, SIGTERM}) {
     SCOPED_TRACE(strsignal(signal));
     unlink((dir_ + "/pid").c_str());
     int out[2];
@@ -488,6 +511,8 @@ TEST_F(VaskBench, CtrlCEndsTheSolverAndSumsUpTheBoardsDone) {
       const int err = open((dir_ + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(err, STDERR_FILENO);
       if (chdir(dir_.c_str()) != 0) _exit(126);
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
       execl(VASK_BIN, VASK_BIN, "--bench", solver.c_str(), "--plot", "plot.svg", "boards.txt",
             static_cast<char*>(nullptr));
       _exit(127);

@@ -301,6 +301,27 @@ TEST(VaskCheckBatch, UnreadableLinesAreJudgedInOrder) {
   EXPECT_EQ(read_json_lines(json.out, kJsonKeys, "reason").substr(0, 5), "not a");
 }
 
+// What the JSON echoes of its input (the moves as written, the quoted line of a refusal, a
+// file's name) is JSON whatever bytes it held: each byte outside UTF-8 comes back as U+FFFD.
+TEST(VaskCheckBatch, BytesOutsideUtf8StillMakeJson) {
+  if (!python_available()) GTEST_SKIP() << "python3 is needed to read the JSON lines";
+  const std::string dir = new_temp_dir();
+  const std::string name = "f\xFF.txt";
+  write_file(dir + "/" + name, std::string(kBoard) + " URD\xFF" + "D\nx\xFE\xC3\n");
+  const ProgramRun json = vask({"--check", "--format", "json", name, "-"}, "", dir);
+  EXPECT_EQ(json.status, 4) << json.err;
+  const std::string keys =
+      "board,moves,legal,first_illegal,solves,length,shortest,optimal,line,file,input,tag,verdict,"
+      "reason";
+  const std::string fffd = "\xEF\xBF\xBD";
+  EXPECT_EQ(
+      read_json_lines(json.out, keys, "file,line,moves,verdict"),
+      "f" + fffd + ".txt 1 URD" + fffd + "D unreadable\nf" + fffd + ".txt 2 None unreadable\n");
+  const std::string reasons = read_json_lines(json.out, keys, "reason");
+  EXPECT_NE(reasons.find("byte FF at character 4 is not a move"), std::string::npos) << reasons;
+  EXPECT_NE(reasons.find(": x" + fffd + fffd + "\n"), std::string::npos) << reasons;
+}
+
 // The summary lines vask writes, comments and blank lines are no lines to judge.
 TEST(VaskCheckBatch, SummariesAndCommentsAreSkipped) {
   const std::string input = std::string("Records: 1 read, 1 at their tag, 0 closer, 0 farther\n") +

@@ -12,6 +12,7 @@
 #include "harness/bench_summary.h"
 #include "harness/svg_plot.h"
 #include "support/json_lines.h"
+#include "support/program_run.h"
 
 namespace {
 
@@ -127,6 +128,14 @@ INSTANTIATE_TEST_SUITE_P(
                    0.01,
                    0.01,
                    0.01},
+        // /bin/sh ran the solver as its child, and the solver died of SIGSEGV.
+        SettleCase{"SignalAsTheShellReportsIt",
+                   {ended(RunEnd::kFailed, 0.01, 128 + SIGSEGV)},
+                   "failed",
+                   "failed (status 139, the shell's report of signal 11, SIGSEGV)",
+                   0.01,
+                   0.01,
+                   0.01},
         SettleCase{"StreamEndedEarly",
                    {ended(RunEnd::kFailed, 0.01, 0, 0, false)},
                    "failed",
@@ -134,8 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
                    0.01,
                    0.01,
                    0.01},
-        SettleCase{
-            "StreamGone", {RunRecord{}}, "failed", "not run (the solver had ended)", 0, 0, 0}),
+        SettleCase{"StreamGone",
+                   {RunRecord{}},
+                   "failed",
+                   "failed (not run: the solver had ended)",
+                   0,
+                   0,
+                   0}),
     [](const testing::TestParamInfo<SettleCase>& info) { return std::string(info.param.name); });
 
 TEST(SettleBoardUsage, CpuIsTheMedianAndMemoryTheLargest) {
@@ -257,6 +271,20 @@ TEST(BenchPlot, OnePointABoardMarkedByVerdictInValidXml) {
             "timed-out line 0: : timed out; 1.00 s\n"
             "wrong line 0: : failed; 0.400 s\n"
             "median 2\n");
+  // Distances far apart (a tag far off is taken on trust): the axis keeps a few marks, not one
+  // a move.
+  std::vector<BoardResult> wide = {at(22, Verdict::kShortest, 0.1, 22),
+                                   at(30000, Verdict::kNotAtTag, 0.1, 22)};
+  BenchSummary wide_summary(false);
+  for (const BoardResult& result : wide)
+    wide_summary.add(result);
+  const std::string wide_svg = bench_plot_svg(wide, wide_summary, "wide", false);
+  size_t texts = 0;
+  for (size_t at = wide_svg.find("<text"); at != std::string::npos;
+       at = wide_svg.find("<text", at + 1))
+    ++texts;
+  EXPECT_LT(texts, 40u);
+  EXPECT_EQ(lines_of(svg_points(wide_svg)).size(), 3u);  // two points and the median line
   // No boards at all (a bench stopped before its first): still a valid, empty plot.
   EXPECT_EQ(svg_points(bench_plot_svg({}, BenchSummary(false), "empty", false)), "");
 }

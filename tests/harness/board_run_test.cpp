@@ -63,6 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"InputNotRead", "exec 0<&-; echo skip", RunEnd::kAnswered, "skip"},
         RunCase{"ExitStatus", "echo RR; exit 3", RunEnd::kFailed, "RR", 3, 0},
         RunCase{"Signal", "kill -SEGV $$", RunEnd::kFailed, "", 0, SIGSEGV},
+        // A solver the shell ran as its child: the shell reports its signal as 128 + S.
+        RunCase{"SignalOfTheShellsChild", "sh -c 'kill -SEGV $$'", RunEnd::kFailed, "",
+                128 + SIGSEGV, 0},
         RunCase{"PipeSignalAtItsDefault", "kill -PIPE $$", RunEnd::kFailed, "", 0, SIGPIPE},
         RunCase{"InterruptAtItsDefault", "kill -INT $$", RunEnd::kFailed, "", 0, SIGINT}),
     [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
@@ -147,6 +150,24 @@ TEST(BoardRunLimits, AnEndlessAnswerIsCutAndStillEnds) {
   EXPECT_EQ(long_line.end, RunEnd::kAnswered);
   EXPECT_TRUE(long_line.answer_too_long);
   EXPECT_EQ(long_line.answer.size(), kMaxAnswerBytes);
+}
+
+// A solver that writes empty lines without end until its time limit: the run takes and drops
+// them as they come, so this process's peak memory grows by a few pages, not by a queue of
+// millions of lines (4 MiB of line feeds were 4 million records, some 160 MB).
+TEST(BoardRunLimits, AFloodOfEmptyLinesIsDroppedAsItComes) {
+#ifdef PUZZLES_SANITIZED
+  GTEST_SKIP() << "the sanitizers' allocator keeps freed memory aside, so the peak says nothing";
+#endif
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  const RunRecord run = run_board("yes ''", "B", RunLimits{1.0, -1});
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_EQ(run.end, RunEnd::kTimedOut);
+  EXPECT_TRUE(run.answer.empty());
+  const long grown_kib = after.ru_maxrss - before.ru_maxrss;  // Linux counts in KiB
+  EXPECT_LT(grown_kib, 32 * 1024) << "the peak grew by " << grown_kib << " KiB";
 }
 
 // The solver gets descriptors 0-2 and nothing else: not ours made without close-on-exec, nor

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/files.h"
 
 namespace {
 
@@ -44,6 +47,31 @@ TEST(LineReader, LinesHoweverTheBytesArrive) {
   EXPECT_EQ(lines_of({"1234567", "89\nok\n"}, 4), (Lines{"1234+", "ok"}));
   EXPECT_EQ(lines_of({"\n\n"}, 4), (Lines{"", ""}));
   EXPECT_EQ(lines_of({}, 4), (Lines{}));
+}
+
+// A flood of empty lines queues no more of them than one read holds: a solver that writes
+// endless short lines must not make the reader keep millions of them. (A file never runs dry
+// before its end, so without the bound one call would queue every line of it.)
+TEST(LineReader, AFloodOfShortLinesQueuesOneReadsWorth) {
+  const std::string path = new_temp_dir() + "/flood";
+  std::ofstream(path) << std::string(size_t{1} << 20, '\n');
+  const int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  LineReader reader(fd, 100);
+  reader.read_available();
+  size_t queued = 0;
+  for (OutputLine line; reader.take_line(&line);)
+    ++queued;
+  EXPECT_GT(queued, 0u);
+  EXPECT_LE(queued, size_t{1} << 16);
+  // The rest comes with the next calls, every line of it.
+  while (!reader.at_end()) {
+    reader.read_available();
+    for (OutputLine line; reader.take_line(&line);)
+      ++queued;
+  }
+  EXPECT_EQ(queued, size_t{1} << 20);
+  close(fd);
 }
 
 }  // namespace

@@ -24,6 +24,25 @@ TEST(JsonLine, StringsReadBackAsWritten) {
   EXPECT_EQ(json_string("a\"b\\c\x01"), "\"a\\\"b\\\\c\\u0001\"");
 }
 
+// Each byte that no well-formed UTF-8 sequence holds is written as U+FFFD, so that a JSON
+// reader that insists on UTF-8 takes the line; the well-formed sequences beside it are kept.
+TEST(JsonLine, BytesOutsideUtf8BecomeReplacementCharacters) {
+  const std::string r = "\xEF\xBF\xBD";
+  const std::pair<std::string, std::string> cases[] = {
+      {"URD\xFF", "URD" + r},               // never a UTF-8 byte
+      {"\x80z", r + "z"},                   // a continuation byte alone
+      {"a\xC3", "a" + r},                   // a sequence cut short at the end
+      {"\xC3z\xC3\xA9", r + "z\xC3\xA9"},   // cut short before another character
+      {"\xC0\xAF", r + r},                  // an overlong form of '/'
+      {"\xED\xA0\x80", r + r + r},          // a surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
+      {"\xF0\x9F\x98\x80\xFE", "\xF0\x9F\x98\x80" + r}};
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(well_formed_utf8(text), expected) << json_string(text);
+    EXPECT_EQ(json_string(text), "\"" + expected + "\"");
+  }
+}
+
 TEST(JsonLine, AnOptimalLineReadsAsItsKeys) {
   const auto keys = read_flat_json_object(
       " {\"board\":\"9523ED74-1B8A6FC\",\"tag\":null,\"length\":22,\"moves\":\"URDD\","
