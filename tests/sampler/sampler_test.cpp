@@ -10,18 +10,11 @@
 
 #include "engine/board.h"
 #include "optimal/ida_star.h"
+#include "support/chi_square.h"
 #include "support/reference_bfs.h"
 #include "support/shared_inputs.h"
 
 namespace {
-
-// Pearson's statistic of observed counts against equal expected counts.
-double chi_square(const std::vector<double>& counts, double expected) {
-  double sum = 0;
-  for (const double c : counts)
-    sum += (c - expected) * (c - expected) / expected;
-  return sum;
-}
 
 std::string text(PackedBoard board) {
   char s[kBoardSize];

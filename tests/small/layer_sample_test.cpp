@@ -10,16 +10,9 @@
 
 #include "small/distance_table.h"
 #include "small/layer_boards.h"
+#include "support/chi_square.h"
 
 namespace {
-
-// Pearson's statistic of observed counts against equal expected counts.
-double chi_square(const std::vector<double>& counts, double expected) {
-  double sum = 0;
-  for (const double c : counts)
-    sum += (c - expected) * (c - expected) / expected;
-  return sum;
-}
 
 TEST(LayerBoards, EveryBoardOfTheLayerOnceInOrderWhateverTheCuts) {
   const DistanceTable table = build_distance_table({3, 3});
