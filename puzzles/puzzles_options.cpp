@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,9 +150,19 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
       return -1;
     }
     if (app.count("--exact") == 0) return refuse(app, "--exact D or --depth N is required");
-    if (read_decimal(exact, 0, kMaxDistance, &value) != DecimalRead::kValue)
-      return refuse(app, "--exact needs a distance 0-80, not '" + exact + "'");
-    options->exact = static_cast<int>(value);
+    options->exact_text = exact;
+    if (options->size == BoardSize{4, 4}) {
+      if (read_decimal(exact, 0, kMaxDistance, &value) != DecimalRead::kValue)
+        return refuse(app, "--exact needs a distance 0-80, not '" + exact + "'");
+      options->exact = static_cast<int>(value);
+    } else {
+      // A small size's range is 0 up to its diameter, known once its table is had: any D past
+      // it, however large, is refused there with the diameter (puzzles/small_exact_run.h).
+      const DecimalRead read = read_decimal(exact, 0, INT_MAX, &value);
+      if (read != DecimalRead::kValue && read != DecimalRead::kAbove)
+        return refuse(app, "--exact needs a distance 0 or more, not '" + exact + "'");
+      options->exact = read == DecimalRead::kAbove ? INT_MAX : static_cast<int>(value);
+    }
     if (app.count("--format") > 0) {
       if (const std::string why = read_format(format, &options->format); !why.empty())
         return refuse(app, why);

@@ -21,7 +21,8 @@ enum class SampleMethod { kAuto, kLayer, kRejection };
 
 struct PuzzlesOptions {
   int depth = -1;                                // --depth N: 0..80, the generation without screen
-  int exact = -1;                                // --exact D: 0..80
+  int exact = -1;                                // --exact D: 0..80; a small size's up to INT_MAX
+  std::string exact_text;                        // --exact D as typed
   std::string output = "Puzzles.dat";            // -o/--output FILE; "-" is standard output
   int threads = 0;                               // -j/--threads N: 1..1024; 0 = every core
   bool quiet = false;                            // -q/--quiet: no progress lines
@@ -46,6 +47,7 @@ std::string sample_too_large_line(const std::string& count, int depth);
 // 2 (kExitUsage) after a bad command line — an unknown option (with a suggestion when one is
 // close), a stray argument, a missing, malformed or out-of-range number, an option that needs
 // --exact without it, --exact with --depth, a --size not served or with an option that only
-// 4x4 has — with one line naming what is wrong and "Try
-// 'puzzles --help'." on standard error. Reads and writes no file. Throws nothing.
+// 4x4 has (with a small --size, a D past 80 is left to the run, which knows the size's diameter) —
+// with one line naming what is wrong and "Try 'puzzles --help'." on standard error. Reads and
+// writes no file. Throws nothing.
 int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options);

@@ -96,6 +96,44 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EveryLayer,
                                   (info.param.size[2] == '3' ? "Three" : "Four");
                          });
 
+struct PastDiameter {
+  const char* size;
+  int rows, cols;
+  const char* distance;  // as typed: just past the diameter, or far past it, or past 64 bits
+};
+
+class PastTheDiameter : public testing::TestWithParam<PastDiameter> {};
+
+// Every --exact past the size's diameter (the plain search's deepest layer) is refused in the
+// one line that names the diameter, however far past it: 4x4's range 0-80 is not the small
+// sizes'. Nothing is written.
+TEST_P(PastTheDiameter, IsRefusedNamingTheDiameter) {
+  const PastDiameter p = GetParam();
+  const int diameter = static_cast<int>(plain_distances(p.rows, p.cols).layers.size()) - 1;
+  const std::string dir = new_temp_dir();
+  const ProgramRun run = puzzles({"--size", p.size, "--exact", p.distance, "-q"}, dir);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, std::string("puzzles: --exact ") + p.distance + " is past the diameter of " +
+                         p.size + ": no board is more than " + std::to_string(diameter) +
+                         " moves from the goal\n");
+  EXPECT_EQ(run.out, "");
+  struct stat st {};
+  EXPECT_NE(stat((dir + "/Puzzles.dat").c_str(), &st), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Distances, PastTheDiameter,
+    testing::Values(PastDiameter{"2x2", 2, 2, "7"}, PastDiameter{"2x2", 2, 2, "80"},
+                    PastDiameter{"2x2", 2, 2, "81"}, PastDiameter{"3x2", 3, 2, "22"},
+                    PastDiameter{"3x2", 3, 2, "1000"}, PastDiameter{"3x3", 3, 3, "32"},
+                    PastDiameter{"3x3", 3, 3, "40"}, PastDiameter{"3x3", 3, 3, "81"},
+                    PastDiameter{"3x3", 3, 3, "4294967296"},
+                    PastDiameter{"3x3", 3, 3, "99999999999999999999"}),
+    [](const testing::TestParamInfo<PastDiameter>& info) {
+      return std::to_string(info.param.rows) + "By" + std::to_string(info.param.cols) + "At" +
+             info.param.distance;
+    });
+
 // Every board of every 3x3 layer is at that distance by the plain search, each once.
 TEST(SmallSize, EveryThreeByThreeLayerIsThePlainSearchs) {
   const PlainDistances& plain = plain_distances(3, 3);
