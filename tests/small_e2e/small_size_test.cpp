@@ -593,7 +593,7 @@ TEST(SmallSize, MovesAndNumbersConventions) {
   EXPECT_EQ(last.out, "1 2 3 4 0 5 1 R\n");
   const ProgramRun refused = vask({"--size", "2x3", "--optimal", "1", "2", "3", "5", "4", "0"});
   EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.err.find("goal 0 1 2 ... 5 (the other parity)"), std::string::npos)
+  EXPECT_NE(refused.err.find("goal 0 1 2 3 4 5 (the other parity)"), std::string::npos)
       << refused.err;
 }
 
