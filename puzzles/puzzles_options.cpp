@@ -1,6 +1,7 @@
 #include "puzzles/puzzles_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -39,6 +40,26 @@ const std::vector<std::string> kKnownOptions = {
     "--numbers", "--size",    "-h",       "-o",       "-j",          "-q"};
 
 }  // namespace
+
+bool asks_for_interactive_run(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const auto dashes = std::find(args.begin(), args.end(), "--");
+  const auto is_four = [](const std::string& text) {
+    BoardSize size;
+    return parse_board_size(text, &size) && size == BoardSize{4, 4};
+  };
+  for (auto it = args.begin(); it != dashes; ++it) {
+    if (*it == "--size" && it + 1 != dashes && is_four(*(it + 1))) {
+      args.erase(it, it + 2);
+      break;
+    }
+    if (it->rfind("--size=", 0) == 0 && is_four(it->substr(7))) {
+      args.erase(it);
+      break;
+    }
+  }
+  return args.empty() || (args.size() == 1 && args[0] == "--");
+}
 
 std::string sample_too_large_line(const std::string& count, int depth) {
   const uint64_t layer = boards_at_distance(depth);

@@ -1,7 +1,7 @@
-// The command line of puzzles. Without arguments (or with `--` alone) puzzles is the interactive
-// generation run; with --depth N it is the same generation without the screen
-// (puzzles/generation.h); with --exact D an exact-layer run (puzzles/exact_run.h); or a help or
-// version request.
+// The command line of puzzles. Without arguments (or with `--` alone, either with --size 4x4)
+// puzzles is the interactive generation run; with --depth N it is the same generation without
+// the screen (puzzles/generation.h); with --exact D an exact-layer run (puzzles/exact_run.h); or a
+// help or version request.
 //
 // Nothing here fails: a command line that cannot be used is a status, as parse_puzzles_options
 // says.
@@ -40,6 +40,11 @@ struct PuzzlesOptions {
 // The line that refuses a --sample of `count` (as typed) larger than layer `depth` holds:
 // "--sample 11 is more than the 10 boards of layer 3".
 std::string sample_too_large_line(const std::string& count, int depth);
+
+// True when the arguments ask for the interactive generation run: none, or `--` alone, once a
+// single --size naming 4x4 (the default) before any `--` is set aside, so that `--size 4x4`
+// changes nothing. Reads nothing but the arguments.
+bool asks_for_interactive_run(int argc, char** argv);
 
 // Parses the arguments of a --depth or an exact-layer run into *options. Returns -1 when the run
 // should go ahead. Otherwise it has printed what was asked and returns the exit status: 0 after

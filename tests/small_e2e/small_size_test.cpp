@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -623,19 +624,57 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SizeRefused,
                                          Refused{"vask", {"--size", "4x4x4", "--optimal", "x"}},
                                          Refused{"vask", {"--size", "2x7", "--optimal", "x"}}));
 
-// With --size 4x4 both programs write what they write without it.
-TEST(SmallSize, FourByFourIsTheDefault) {
-  const std::string a = new_temp_dir(), b = new_temp_dir();
-  const ProgramRun plain = puzzles({"--exact", "9", "-q"}, a);
-  const ProgramRun sized = puzzles({"--size", "4x4", "--exact", "9", "-q"}, b);
-  ASSERT_EQ(plain.status, 0);
-  ASSERT_EQ(sized.status, 0);
-  const std::string ca = file_content(a + "/Puzzles.dat");
-  const std::string cb = file_content(b + "/Puzzles.dat");
-  EXPECT_FALSE(ca.empty());
-  EXPECT_EQ(ca, cb);
-  EXPECT_EQ(vask({"--size", "4x4", "--optimal", "9523ED74-1B8A6FC"}).out,
-            vask({"--optimal", "9523ED74-1B8A6FC"}).out);
+struct DefaultCase {
+  const char* name;
+  std::vector<std::string> args;  // the command line without --size
+  const char* input;              // standard input
+};
+
+class FourByFourIsTheDefault : public testing::TestWithParam<DefaultCase> {};
+
+// What a run leaves to compare: its status, standard output and error with the seconds of the
+// statistics' clock left out (they measure the run), and the Puzzles.dat it files.
+std::string run_in_new_dir(const char* program, const std::vector<std::string>& args,
+                           const std::string& input) {
+  const std::string dir = new_temp_dir();
+  const ProgramRun run = run_program(program, args, input, RunOptions{dir, 0});
+  const std::regex clock("Clock: [0-9.]+");
+  return "status " + std::to_string(run.status) + "\nout\n" +
+         std::regex_replace(run.out, clock, "Clock: -") + "\nerr\n" +
+         std::regex_replace(run.err, clock, "Clock: -") + "\nPuzzles.dat\n" +
+         file_content(dir + "/Puzzles.dat");
 }
+
+// With --size 4x4 (before the other arguments, or as --size=4x4 after them) both programs do
+// what they do without it, to the byte and the status: the interactive run included.
+TEST_P(FourByFourIsTheDefault, SameStatusAndBytesAsWithoutSize) {
+  const DefaultCase c = GetParam();
+  const char* program = std::string(c.name).rfind("Vask", 0) == 0 ? VASK_BIN : PUZZLES_BIN;
+  const std::string plain = run_in_new_dir(program, c.args, c.input);
+  std::vector<std::string> before = {"--size", "4x4"};
+  before.insert(before.end(), c.args.begin(), c.args.end());
+  std::vector<std::string> after = c.args;
+  const auto dashes = std::find(after.begin(), after.end(), "--");
+  after.insert(dashes, "--size=4x4");
+  EXPECT_EQ(run_in_new_dir(program, before, c.input), plain);
+  EXPECT_EQ(run_in_new_dir(program, after, c.input), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FourByFourIsTheDefault,
+    testing::Values(
+        DefaultCase{"InteractiveDepthTyped", {}, "6\n"}, DefaultCase{"InteractiveNoDepth", {}, ""},
+        DefaultCase{"InteractiveAfterDashes", {"--"}, "5\n"},
+        DefaultCase{"DepthWithoutScreen", {"--depth", "7"}, ""},
+        DefaultCase{"ExactLayer", {"--exact", "9", "-q"}, ""},
+        DefaultCase{"ExactLines", {"--exact", "11", "-q", "--format", "lines", "-o", "-"}, ""},
+        DefaultCase{"Sample", {"--exact", "20", "--sample", "9", "--seed", "3", "-q"}, ""},
+        DefaultCase{"ExactPast80", {"--exact", "81"}, ""}, DefaultCase{"QuietAlone", {"-q"}, ""},
+        DefaultCase{"UnknownOption", {"--bogus"}, ""},
+        DefaultCase{"VaskStandardInput", {}, "vask 12345678-ABC9DEF Level_6\n"},
+        DefaultCase{"VaskBoard", {"9523ED74-1B8A6FC"}, ""},
+        DefaultCase{"VaskOptimal", {"--optimal", "--tables", "none", "9523ED74-1B8A6FC"}, ""},
+        DefaultCase{"VaskBadBoard", {"123456789ABCDEF"}, ""}),
+    [](const testing::TestParamInfo<DefaultCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
