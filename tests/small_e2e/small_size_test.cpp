@@ -4,10 +4,16 @@
 // formats read back (JSON by python3, the others by vask); samples of distinct boards at their
 // distance that depend on the seed alone; shortest solutions replayed to the goal without the
 // programs; solutions judged; sizes refused; and 4x4 with --size as without it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -61,8 +67,72 @@ struct Published {
 
 class EveryLayer : public testing::TestWithParam<Published> {};
 
-// The lines format has the same length on every line of a layer ("BOARD D\n"), so a layer's
-// count is its file's size over that length: the 3x4 layers (3.6 GB in all) are never read in.
+struct Streamed {
+  int status = -1;
+  std::string err;
+  uint64_t lines = 0;  // lines of `width` bytes, each ending in the suffix asked
+  uint64_t bytes = 0;  // all bytes of standard output
+};
+
+// Runs puzzles with `args` (in a scratch folder, standard input empty) and reads its standard
+// output through a pipe as it streams, keeping no more than a buffer: counts the lines that
+// are `width` bytes with `suffix` at their end (line feed included), and all bytes. So a whole
+// 3x4 layer (up to 350 MB) is counted without a file or its text held.
+Streamed stream_puzzles(const std::vector<std::string>& args, size_t width,
+                        const std::string& suffix) {
+  Streamed result;
+  const std::string dir = new_temp_dir();
+  const std::string err_path = dir + "/stderr";
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return result;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, STDIN_FILENO);
+    dup2(pipe_fds[1], STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv = {const_cast<char*>(PUZZLES_BIN)};
+    for (const std::string& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(PUZZLES_BIN, argv.data());
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  std::vector<char> buffer((size_t{1} << 20) + width);
+  size_t held = 0;  // bytes of a line not yet complete, at the buffer's start
+  for (;;) {
+    const ssize_t got = read(pipe_fds[0], buffer.data() + held, buffer.size() - held);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    result.bytes += static_cast<uint64_t>(got);
+    held += static_cast<size_t>(got);
+    size_t at = 0;
+    for (; held - at >= width; at += width) {
+      if (std::memcmp(buffer.data() + at + width - suffix.size(), suffix.data(), suffix.size()) ==
+          0)
+        ++result.lines;
+    }
+    std::memmove(buffer.data(), buffer.data() + at, held - at);
+    held -= at;
+  }
+  close(pipe_fds[0]);
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  result.err = file_content(err_path);
+  return result;
+}
+
+// Every layer in the lines format ("BOARD D\n", the same length on every line of a layer),
+// streamed from standard output and counted as it comes: every line of the layer's length and
+// tag, and nothing else, as many as published. Then the first distance past the diameter is
+// refused with the diameter.
 TEST_P(EveryLayer, CountsFromExactAreThePublishedOnes) {
   const Published p = GetParam();
 #ifdef PUZZLES_SANITIZED
@@ -70,17 +140,15 @@ TEST_P(EveryLayer, CountsFromExactAreThePublishedOnes) {
 #endif
   const std::vector<uint64_t> published = published_counts(p.file);
   ASSERT_FALSE(published.empty());
-  const std::string dir = new_temp_dir();
-  const std::string path = dir + "/layer.txt";
   for (size_t d = 0; d < published.size(); ++d) {
-    const ProgramRun run = puzzles(
-        {"--size", p.size, "--exact", std::to_string(d), "--format", "lines", "-q", "-o", path});
+    const std::string tag = " " + std::to_string(d) + "\n";
+    const size_t width = static_cast<size_t>(p.squares) + tag.size();
+    const Streamed run = stream_puzzles(
+        {"--size", p.size, "--exact", std::to_string(d), "--format", "lines", "-q", "-o", "-"},
+        width, tag);
     ASSERT_EQ(run.status, 0) << run.err;
-    struct stat st {};
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    const uint64_t line = static_cast<uint64_t>(p.squares) + (d < 10 ? 3 : 4);
-    EXPECT_EQ(static_cast<uint64_t>(st.st_size), published[d] * line) << p.size << " layer " << d;
-    std::remove(path.c_str());
+    EXPECT_EQ(run.lines, published[d]) << p.size << " layer " << d;
+    EXPECT_EQ(run.bytes, published[d] * width) << p.size << " layer " << d;
   }
   const ProgramRun past = puzzles({"--size", p.size, "--exact", std::to_string(published.size())});
   EXPECT_EQ(past.status, 2);
