@@ -53,8 +53,15 @@ void numbers_to_tiles(const int* numbers, int squares, NumbersFrame frame, int* 
 }
 
 std::string numbers_goal_text(int squares, NumbersFrame frame) {
-  const std::string last = std::to_string(squares - 1);
-  return frame == NumbersFrame::kBlankFirst ? "0 1 2 ... " + last : "1 2 ... " + last + " 0";
+  const bool first = frame == NumbersFrame::kBlankFirst;
+  if (squares > kWholeGoalSquares) {
+    const std::string last = std::to_string(squares - 1);
+    return first ? "0 1 2 ... " + last : "1 2 ... " + last + " 0";
+  }
+  std::string text = first ? "0" : "";
+  for (int t = 1; t < squares; ++t)
+    text += (t == 1 && !first ? "" : " ") + std::to_string(t);
+  return first ? text : text + " 0";
 }
 
 std::string moves_in_numbers_frame(const std::string& moves, NumbersFrame frame) {

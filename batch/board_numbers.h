@@ -41,7 +41,9 @@ NumbersFrame other_frame(NumbersFrame frame);
 void tiles_to_numbers(const int* tiles, int squares, NumbersFrame frame, int* numbers);
 void numbers_to_tiles(const int* numbers, int squares, NumbersFrame frame, int* tiles);
 
-// The goal in `frame` as a message writes it: "0 1 2 ... 15" or "1 2 ... 15 0" for 16 squares.
+// The goal in `frame` as a message writes it: whole up to kWholeGoalSquares squares ("0 1 2 3"
+// or "1 2 3 0" for 4), past them abbreviated ("0 1 2 ... 15" or "1 2 ... 15 0" for 16).
+inline constexpr int kWholeGoalSquares = 12;
 std::string numbers_goal_text(int squares, NumbersFrame frame);
 
 // The blank's moves (letters U, D, L, R) of our frame as seen in `frame`, and back (the map is

@@ -8,8 +8,16 @@ std::string reading_hint_text(const ReadingHint& hint, MoveConvention convention
                      " shortest read as the " + (tile ? "blank's" : "tile's") +
                      " moves: try --moves " + (tile ? "blank" : "tile");
   if (hint.turned_numbers > 0) {
-    text += " (or, for a board of the numeric form that the solver turned to the goal 1 2 ... " +
-            std::to_string(squares - 1) + " 0, give it in that form with --numbers blank-last" +
+    // The blank-last goal, whole up to the small boards' 12 squares (as batch/board_numbers.h
+    // writes it), abbreviated past them.
+    std::string goal = "1 2 ... " + std::to_string(squares - 1);
+    if (squares <= 12) {
+      goal = "1";
+      for (int t = 2; t < squares; ++t)
+        goal += " " + std::to_string(t);
+    }
+    text += " (or, for a board of the numeric form that the solver turned to the goal " + goal +
+            " 0, give it in that form with --numbers blank-last" +
             (tile ? " and --moves tile" : "") + ")";
   }
   return text;

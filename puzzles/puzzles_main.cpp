@@ -2,7 +2,6 @@
 // the interactive run; with --depth N the same run without its screen; with --exact D the
 // exact-layer run of the command line.
 #include <csignal>
-#include <cstring>
 
 #include "cli/process_start.h"
 #include "console/terminal.h"
@@ -17,8 +16,8 @@ int main(int argc, char** argv) {
   // A write past a file-size limit then fails with EFBIG, and the filing reports it, instead of
   // SIGXFSZ ending the run with the file cut short.
   std::signal(SIGXFSZ, SIG_IGN);
-  // `puzzles --` is the interactive run, as `puzzles` is.
-  if (argc > 1 && !(argc == 2 && std::strcmp(argv[1], "--") == 0)) {
+  // `puzzles --` is the interactive run, as `puzzles` is, and so are both with --size 4x4.
+  if (!asks_for_interactive_run(argc, argv)) {
     PuzzlesOptions options;
     const int status = parse_puzzles_options(argc, argv, &options);
     if (status >= 0) return status;

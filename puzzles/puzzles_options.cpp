@@ -1,7 +1,9 @@
 #include "puzzles/puzzles_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +40,26 @@ const std::vector<std::string> kKnownOptions = {
     "--numbers", "--size",    "-h",       "-o",       "-j",          "-q"};
 
 }  // namespace
+
+bool asks_for_interactive_run(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const auto dashes = std::find(args.begin(), args.end(), "--");
+  const auto is_four = [](const std::string& text) {
+    BoardSize size;
+    return parse_board_size(text, &size) && size == BoardSize{4, 4};
+  };
+  for (auto it = args.begin(); it != dashes; ++it) {
+    if (*it == "--size" && it + 1 != dashes && is_four(*(it + 1))) {
+      args.erase(it, it + 2);
+      break;
+    }
+    if (it->rfind("--size=", 0) == 0 && is_four(it->substr(7))) {
+      args.erase(it);
+      break;
+    }
+  }
+  return args.empty() || (args.size() == 1 && args[0] == "--");
+}
 
 std::string sample_too_large_line(const std::string& count, int depth) {
   const uint64_t layer = boards_at_distance(depth);
@@ -149,9 +171,19 @@ int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options) {
       return -1;
     }
     if (app.count("--exact") == 0) return refuse(app, "--exact D or --depth N is required");
-    if (read_decimal(exact, 0, kMaxDistance, &value) != DecimalRead::kValue)
-      return refuse(app, "--exact needs a distance 0-80, not '" + exact + "'");
-    options->exact = static_cast<int>(value);
+    options->exact_text = exact;
+    if (options->size == BoardSize{4, 4}) {
+      if (read_decimal(exact, 0, kMaxDistance, &value) != DecimalRead::kValue)
+        return refuse(app, "--exact needs a distance 0-80, not '" + exact + "'");
+      options->exact = static_cast<int>(value);
+    } else {
+      // A small size's range is 0 up to its diameter, known once its table is had: any D past
+      // it, however large, is refused there with the diameter (puzzles/small_exact_run.h).
+      const DecimalRead read = read_decimal(exact, 0, INT_MAX, &value);
+      if (read != DecimalRead::kValue && read != DecimalRead::kAbove)
+        return refuse(app, "--exact needs a distance 0 or more, not '" + exact + "'");
+      options->exact = read == DecimalRead::kAbove ? INT_MAX : static_cast<int>(value);
+    }
     if (app.count("--format") > 0) {
       if (const std::string why = read_format(format, &options->format); !why.empty())
         return refuse(app, why);

@@ -1,7 +1,7 @@
-// The command line of puzzles. Without arguments (or with `--` alone) puzzles is the interactive
-// generation run; with --depth N it is the same generation without the screen
-// (puzzles/generation.h); with --exact D an exact-layer run (puzzles/exact_run.h); or a help or
-// version request.
+// The command line of puzzles. Without arguments (or with `--` alone, either with --size 4x4)
+// puzzles is the interactive generation run; with --depth N it is the same generation without
+// the screen (puzzles/generation.h); with --exact D an exact-layer run (puzzles/exact_run.h); or a
+// help or version request.
 //
 // Nothing here fails: a command line that cannot be used is a status, as parse_puzzles_options
 // says.
@@ -21,7 +21,8 @@ enum class SampleMethod { kAuto, kLayer, kRejection };
 
 struct PuzzlesOptions {
   int depth = -1;                                // --depth N: 0..80, the generation without screen
-  int exact = -1;                                // --exact D: 0..80
+  int exact = -1;                                // --exact D: 0..80; a small size's up to INT_MAX
+  std::string exact_text;                        // --exact D as typed
   std::string output = "Puzzles.dat";            // -o/--output FILE; "-" is standard output
   int threads = 0;                               // -j/--threads N: 1..1024; 0 = every core
   bool quiet = false;                            // -q/--quiet: no progress lines
@@ -40,12 +41,18 @@ struct PuzzlesOptions {
 // "--sample 11 is more than the 10 boards of layer 3".
 std::string sample_too_large_line(const std::string& count, int depth);
 
+// True when the arguments ask for the interactive generation run: none, or `--` alone, once a
+// single --size naming 4x4 (the default) before any `--` is set aside, so that `--size 4x4`
+// changes nothing. Reads nothing but the arguments.
+bool asks_for_interactive_run(int argc, char** argv);
+
 // Parses the arguments of a --depth or an exact-layer run into *options. Returns -1 when the run
 // should go ahead. Otherwise it has printed what was asked and returns the exit status: 0 after
 // --help (usage on standard output) or --version (1 when standard output could not be written),
 // 2 (kExitUsage) after a bad command line — an unknown option (with a suggestion when one is
 // close), a stray argument, a missing, malformed or out-of-range number, an option that needs
 // --exact without it, --exact with --depth, a --size not served or with an option that only
-// 4x4 has — with one line naming what is wrong and "Try
-// 'puzzles --help'." on standard error. Reads and writes no file. Throws nothing.
+// 4x4 has (with a small --size, a D past 80 is left to the run, which knows the size's diameter) —
+// with one line naming what is wrong and "Try 'puzzles --help'." on standard error. Reads and
+// writes no file. Throws nothing.
 int parse_puzzles_options(int argc, char** argv, PuzzlesOptions* options);

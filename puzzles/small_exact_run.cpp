@@ -192,9 +192,9 @@ int run_small_exact(const PuzzlesOptions& options) {
   const bool progress = !options.quiet && isatty(STDERR_FILENO);
   const int wanted = options.threads > 0 ? options.threads : tbb::info::default_concurrency();
   share_arenas_under_address_limit();
-  stop_in_order_when_threads_fail("puzzles: memory ran out while writing layer " +
-                                      std::to_string(options.exact) + " of " + size + ": ",
-                                  "", false);
+  stop_in_order_when_threads_fail(
+      "puzzles: memory ran out while writing layer " + options.exact_text + " of " + size + ": ",
+      "", false);
   try {
     const MemoryBudget budget = MemoryBudget::of_this_process();
     const Footprint sample_writing = sample_write_footprint(options);
@@ -219,9 +219,9 @@ int run_small_exact(const PuzzlesOptions& options) {
     }
     if (options.exact > table->diameter()) {
       std::fprintf(stderr,
-                   "puzzles: --exact %d is past the diameter of %s: no board is more than %d "
+                   "puzzles: --exact %s is past the diameter of %s: no board is more than %d "
                    "moves from the goal\n",
-                   options.exact, size.c_str(), table->diameter());
+                   options.exact_text.c_str(), size.c_str(), table->diameter());
       return kExitUsage;
     }
     const uint64_t layer = table->layers[static_cast<size_t>(options.exact)];

@@ -11,6 +11,10 @@
 # it holds timings. The JSON "time" key and the seconds of the "Clock:" line are left out for the
 # same reason, and so are the JSON keys added after the ones the lines always had. Prints one
 # line per command that differs and a summary; exits 1 when any differs.
+#
+# The cases marked "with --size 4x4" run the old build without --size and the new one with it
+# (their commands' $S): 4x4 is the default size and must give exactly the bytes and statuses of
+# no --size, whether or not the old build knows the option.
 set -uo pipefail
 
 if [ $# -lt 2 ]; then
@@ -30,9 +34,15 @@ tables=${3:-$scratch/tables}
 mkdir -p "$tables" && tables=$(cd "$tables" && pwd) || exit 2  # the cases run in folders of their own
 
 # One case: a name, then a shell command that uses $P (puzzles) and $V (vask) and writes what
-# is to be compared into the current folder (Puzzles.dat, out, ...) or standard output.
+# is to be compared into the current folder (Puzzles.dat, out, ...) or standard output; then
+# the --size the new build is given as $S ("" for both builds in a plain case).
 cases=()
-add() { cases+=("$1"$'\t'"$2"); }
+add() { cases+=("$1"$'\t'"$2"$'\t'); }
+# A case twice: plain, and with the new build given the size as $S (--size 4x4 unless told).
+add_sized() {
+  add "$1" "$2"
+  cases+=("$1, with ${3:---size 4x4}"$'\t'"$2"$'\t'"${3:---size 4x4}")
+}
 
 board=9523ED74-1B8A6FC
 for depth in 1 4 7 10 13; do
@@ -81,6 +91,24 @@ add "vask --optimal on its ladder" "\$V --optimal -j 4 --table-dir $tables D68CF
 add "vask --optimal batch on its ladder" \
   "\$P --depth 9 >/dev/null 2>&1; \$V --optimal -q -j 3 --table-dir $tables --format json Puzzles.dat"
 
+# 4x4 is the default size: each of these, the new build given --size 4x4 (before the other
+# arguments, or as --size=4x4 after them), gives what the old one gives without it.
+add_sized "puzzles interactive, depth typed" "printf '6\n' | \$P \$S"
+add_sized "puzzles interactive, no depth" "\$P \$S < /dev/null"
+add_sized "puzzles -- interactive" "printf '5\n' | \$P \$S --"
+add_sized "puzzles --depth 7" "\$P \$S --depth 7"
+add_sized "puzzles --exact 9" "\$P \$S --exact 9 -q -o out"
+add_sized "--exact 12 --format json" "\$P --exact 12 -q --format json -o - \$S" "--size=4x4"
+add_sized "--sample layer" "\$P \$S --exact 20 --sample 50 --seed 3 -q -o out"
+add_sized "--sample rejection 40" \
+  "\$P \$S --exact 40 --sample 5 --seed 1 -q --tables 5-5-5 --table-dir $tables --format lines -o -"
+add_sized "--exact 81 refused" "\$P \$S --exact 81 -o out"
+add_sized "puzzles -q alone refused" "\$P \$S -q"
+add_sized "vask < Puzzles.dat" "\$P --depth 5 >/dev/null 2>&1; \$V \$S < Puzzles.dat"
+add_sized "vask BOARD" "\$V \$S $board"
+add_sized "vask --optimal BOARD" "\$V --optimal --tables 5-5-5 --table-dir $tables $board \$S" \
+  "--size=4x4"
+
 # The JSON "time" key and the statistics' "Clock:" measure the run, not the result. The JSON
 # keys that follow the ones the lines always had (manhattan, bound) are new, not changed bytes:
 # the lines are compared without them.
@@ -89,9 +117,9 @@ untimed() {
     s/^Clock: [0-9.]+ $/Clock: (left out) /'
 }
 
-run_case() {  # bin_dir command out_dir
+run_case() {  # bin_dir command out_dir size
   mkdir -p "$3"
-  (cd "$3" && P="$1/puzzles" V="$1/vask" bash -c "$2" > stdout 2> /dev/null; echo $? > status)
+  (cd "$3" && P="$1/puzzles" V="$1/vask" S="$4" bash -c "$2" > stdout 2> /dev/null; echo $? > status)
   for f in "$3"/*; do
     untimed < "$f" > "$f.cmp" && mv "$f.cmp" "$f"
   done
@@ -100,11 +128,10 @@ run_case() {  # bin_dir command out_dir
 differ=0
 n=0
 for c in "${cases[@]}"; do
-  name=${c%%$'\t'*}
-  command=${c#*$'\t'}
+  IFS=$'\t' read -r name command size <<< "$c"
   n=$((n + 1))
-  run_case "$old" "$command" "$scratch/$n/old"
-  run_case "$new" "$command" "$scratch/$n/new"
+  run_case "$old" "$command" "$scratch/$n/old" ""
+  run_case "$new" "$command" "$scratch/$n/new" "$size"
   if ! diff -r -q "$scratch/$n/old" "$scratch/$n/new" > /dev/null; then
     echo "differs: $name ($(diff -r -q "$scratch/$n/old" "$scratch/$n/new" | head -1))"
     differ=$((differ + 1))

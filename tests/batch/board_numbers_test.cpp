@@ -113,8 +113,49 @@ TEST(BoardNumbers, FramesHoldForEverySize) {
       }
     }
   }
-  EXPECT_EQ(numbers_goal_text(16, NumbersFrame::kBlankFirst), "0 1 2 ... 15");
-  EXPECT_EQ(numbers_goal_text(9, NumbersFrame::kBlankLast), "1 2 ... 8 0");
+}
+
+struct GoalText {
+  int squares;
+  NumbersFrame frame;
+  const char* text;
+};
+
+class NumbersGoal : public testing::TestWithParam<GoalText> {};
+
+// The goal as messages name it: whole on the small sizes (up to 12 squares), where "0 1 2 ... 3"
+// would hide that 2x2 has four numbers; abbreviated on 4x4 as it has always been written.
+TEST_P(NumbersGoal, IsWrittenWholeWhenShort) {
+  const GoalText g = GetParam();
+  EXPECT_EQ(numbers_goal_text(g.squares, g.frame), g.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, NumbersGoal,
+    testing::Values(GoalText{4, NumbersFrame::kBlankFirst, "0 1 2 3"},
+                    GoalText{4, NumbersFrame::kBlankLast, "1 2 3 0"},
+                    GoalText{6, NumbersFrame::kBlankFirst, "0 1 2 3 4 5"},
+                    GoalText{9, NumbersFrame::kBlankLast, "1 2 3 4 5 6 7 8 0"},
+                    GoalText{12, NumbersFrame::kBlankFirst, "0 1 2 3 4 5 6 7 8 9 10 11"},
+                    GoalText{12, NumbersFrame::kBlankLast, "1 2 3 4 5 6 7 8 9 10 11 0"},
+                    GoalText{16, NumbersFrame::kBlankFirst, "0 1 2 ... 15"},
+                    GoalText{16, NumbersFrame::kBlankLast, "1 2 ... 15 0"}));
+
+// On every small size the goal's text is the goal's own numbers in the frame, as the frame's map
+// writes them from our goal 1 2 ... N-1 0.
+TEST(NumbersGoal, IsTheGoalsNumbersOnEverySmallSize) {
+  for (int squares = 4; squares <= 12; ++squares) {
+    for (const NumbersFrame frame : {NumbersFrame::kBlankFirst, NumbersFrame::kBlankLast}) {
+      std::vector<int> tiles(static_cast<size_t>(squares)), numbers(tiles.size());
+      std::iota(tiles.begin(), tiles.end() - 1, 1);
+      tiles.back() = 0;
+      tiles_to_numbers(tiles.data(), squares, frame, numbers.data());
+      std::string text;
+      for (const int n : numbers)
+        text += (text.empty() ? "" : " ") + std::to_string(n);
+      EXPECT_EQ(numbers_goal_text(squares, frame), text) << squares << " squares";
+    }
+  }
 }
 
 // On 4x4 every set of sixteen numbers is a board in exactly one of the frames: the goal of one

@@ -117,13 +117,13 @@ TEST(SmallBoard, NumbersRefusalsNameTheGoalAndTheOtherFrame) {
   // turn of 0 1 2 ... with two tiles exchanged and the blank moved, a board of 3x3.
   const std::vector<int> swapped = {1, 2, 3, 4, 5, 6, 8, 7, 0};
   const std::string last = read_board_numbers(swapped, {3, 3}, NumbersFrame::kBlankLast, &board);
-  EXPECT_NE(last.find("goal 1 2 ... 8 0 (the other parity)"), std::string::npos) << last;
+  EXPECT_NE(last.find("goal 1 2 3 4 5 6 7 8 0 (the other parity)"), std::string::npos) << last;
   SmallBoard first_board;
   const bool first_reads =
       read_board_numbers(swapped, {3, 3}, NumbersFrame::kBlankFirst, &first_board).empty();
-  EXPECT_EQ(
-      last.find("; --numbers blank-first reads it, with the goal 0 1 2 ... 8") != std::string::npos,
-      first_reads)
+  EXPECT_EQ(last.find("; --numbers blank-first reads it, with the goal 0 1 2 3 4 5 6 7 8") !=
+                std::string::npos,
+            first_reads)
       << last;
   EXPECT_EQ(read_board_numbers({1, 2, 3}, {2, 2}, NumbersFrame::kBlankLast, &board),
             "a 2x2 board has exactly 4 numbers");

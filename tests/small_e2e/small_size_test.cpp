@@ -4,9 +4,16 @@
 // formats read back (JSON by python3, the others by vask); samples of distinct boards at their
 // distance that depend on the seed alone; shortest solutions replayed to the goal without the
 // programs; solutions judged; sizes refused; and 4x4 with --size as without it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -60,8 +67,72 @@ struct Published {
 
 class EveryLayer : public testing::TestWithParam<Published> {};
 
-// The lines format has the same length on every line of a layer ("BOARD D\n"), so a layer's
-// count is its file's size over that length: the 3x4 layers (3.6 GB in all) are never read in.
+struct Streamed {
+  int status = -1;
+  std::string err;
+  uint64_t lines = 0;  // lines of `width` bytes, each ending in the suffix asked
+  uint64_t bytes = 0;  // all bytes of standard output
+};
+
+// Runs puzzles with `args` (in a scratch folder, standard input empty) and reads its standard
+// output through a pipe as it streams, keeping no more than a buffer: counts the lines that
+// are `width` bytes with `suffix` at their end (line feed included), and all bytes. So a whole
+// 3x4 layer (up to 350 MB) is counted without a file or its text held.
+Streamed stream_puzzles(const std::vector<std::string>& args, size_t width,
+                        const std::string& suffix) {
+  Streamed result;
+  const std::string dir = new_temp_dir();
+  const std::string err_path = dir + "/stderr";
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return result;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, STDIN_FILENO);
+    dup2(pipe_fds[1], STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv = {const_cast<char*>(PUZZLES_BIN)};
+    for (const std::string& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(PUZZLES_BIN, argv.data());
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  std::vector<char> buffer((size_t{1} << 20) + width);
+  size_t held = 0;  // bytes of a line not yet complete, at the buffer's start
+  for (;;) {
+    const ssize_t got = read(pipe_fds[0], buffer.data() + held, buffer.size() - held);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    result.bytes += static_cast<uint64_t>(got);
+    held += static_cast<size_t>(got);
+    size_t at = 0;
+    for (; held - at >= width; at += width) {
+      if (std::memcmp(buffer.data() + at + width - suffix.size(), suffix.data(), suffix.size()) ==
+          0)
+        ++result.lines;
+    }
+    std::memmove(buffer.data(), buffer.data() + at, held - at);
+    held -= at;
+  }
+  close(pipe_fds[0]);
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  result.err = file_content(err_path);
+  return result;
+}
+
+// Every layer in the lines format ("BOARD D\n", the same length on every line of a layer),
+// streamed from standard output and counted as it comes: every line of the layer's length and
+// tag, and nothing else, as many as published. Then the first distance past the diameter is
+// refused with the diameter.
 TEST_P(EveryLayer, CountsFromExactAreThePublishedOnes) {
   const Published p = GetParam();
 #ifdef PUZZLES_SANITIZED
@@ -69,17 +140,15 @@ TEST_P(EveryLayer, CountsFromExactAreThePublishedOnes) {
 #endif
   const std::vector<uint64_t> published = published_counts(p.file);
   ASSERT_FALSE(published.empty());
-  const std::string dir = new_temp_dir();
-  const std::string path = dir + "/layer.txt";
   for (size_t d = 0; d < published.size(); ++d) {
-    const ProgramRun run = puzzles(
-        {"--size", p.size, "--exact", std::to_string(d), "--format", "lines", "-q", "-o", path});
+    const std::string tag = " " + std::to_string(d) + "\n";
+    const size_t width = static_cast<size_t>(p.squares) + tag.size();
+    const Streamed run = stream_puzzles(
+        {"--size", p.size, "--exact", std::to_string(d), "--format", "lines", "-q", "-o", "-"},
+        width, tag);
     ASSERT_EQ(run.status, 0) << run.err;
-    struct stat st {};
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    const uint64_t line = static_cast<uint64_t>(p.squares) + (d < 10 ? 3 : 4);
-    EXPECT_EQ(static_cast<uint64_t>(st.st_size), published[d] * line) << p.size << " layer " << d;
-    std::remove(path.c_str());
+    EXPECT_EQ(run.lines, published[d]) << p.size << " layer " << d;
+    EXPECT_EQ(run.bytes, published[d] * width) << p.size << " layer " << d;
   }
   const ProgramRun past = puzzles({"--size", p.size, "--exact", std::to_string(published.size())});
   EXPECT_EQ(past.status, 2);
@@ -95,6 +164,44 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EveryLayer,
                            return std::string("ThreeBy") +
                                   (info.param.size[2] == '3' ? "Three" : "Four");
                          });
+
+struct PastDiameter {
+  const char* size;
+  int rows, cols;
+  const char* distance;  // as typed: just past the diameter, or far past it, or past 64 bits
+};
+
+class PastTheDiameter : public testing::TestWithParam<PastDiameter> {};
+
+// Every --exact past the size's diameter (the plain search's deepest layer) is refused in the
+// one line that names the diameter, however far past it: 4x4's range 0-80 is not the small
+// sizes'. Nothing is written.
+TEST_P(PastTheDiameter, IsRefusedNamingTheDiameter) {
+  const PastDiameter p = GetParam();
+  const int diameter = static_cast<int>(plain_distances(p.rows, p.cols).layers.size()) - 1;
+  const std::string dir = new_temp_dir();
+  const ProgramRun run = puzzles({"--size", p.size, "--exact", p.distance, "-q"}, dir);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, std::string("puzzles: --exact ") + p.distance + " is past the diameter of " +
+                         p.size + ": no board is more than " + std::to_string(diameter) +
+                         " moves from the goal\n");
+  EXPECT_EQ(run.out, "");
+  struct stat st {};
+  EXPECT_NE(stat((dir + "/Puzzles.dat").c_str(), &st), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Distances, PastTheDiameter,
+    testing::Values(PastDiameter{"2x2", 2, 2, "7"}, PastDiameter{"2x2", 2, 2, "80"},
+                    PastDiameter{"2x2", 2, 2, "81"}, PastDiameter{"3x2", 3, 2, "22"},
+                    PastDiameter{"3x2", 3, 2, "1000"}, PastDiameter{"3x3", 3, 3, "32"},
+                    PastDiameter{"3x3", 3, 3, "40"}, PastDiameter{"3x3", 3, 3, "81"},
+                    PastDiameter{"3x3", 3, 3, "4294967296"},
+                    PastDiameter{"3x3", 3, 3, "99999999999999999999"}),
+    [](const testing::TestParamInfo<PastDiameter>& info) {
+      return std::to_string(info.param.rows) + "By" + std::to_string(info.param.cols) + "At" +
+             info.param.distance;
+    });
 
 // Every board of every 3x3 layer is at that distance by the plain search, each once.
 TEST(SmallSize, EveryThreeByThreeLayerIsThePlainSearchs) {
@@ -555,7 +662,7 @@ TEST(SmallSize, MovesAndNumbersConventions) {
   EXPECT_EQ(last.out, "1 2 3 4 0 5 1 R\n");
   const ProgramRun refused = vask({"--size", "2x3", "--optimal", "1", "2", "3", "5", "4", "0"});
   EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.err.find("goal 0 1 2 ... 5 (the other parity)"), std::string::npos)
+  EXPECT_NE(refused.err.find("goal 0 1 2 3 4 5 (the other parity)"), std::string::npos)
       << refused.err;
 }
 
@@ -585,19 +692,57 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SizeRefused,
                                          Refused{"vask", {"--size", "4x4x4", "--optimal", "x"}},
                                          Refused{"vask", {"--size", "2x7", "--optimal", "x"}}));
 
-// With --size 4x4 both programs write what they write without it.
-TEST(SmallSize, FourByFourIsTheDefault) {
-  const std::string a = new_temp_dir(), b = new_temp_dir();
-  const ProgramRun plain = puzzles({"--exact", "9", "-q"}, a);
-  const ProgramRun sized = puzzles({"--size", "4x4", "--exact", "9", "-q"}, b);
-  ASSERT_EQ(plain.status, 0);
-  ASSERT_EQ(sized.status, 0);
-  const std::string ca = file_content(a + "/Puzzles.dat");
-  const std::string cb = file_content(b + "/Puzzles.dat");
-  EXPECT_FALSE(ca.empty());
-  EXPECT_EQ(ca, cb);
-  EXPECT_EQ(vask({"--size", "4x4", "--optimal", "9523ED74-1B8A6FC"}).out,
-            vask({"--optimal", "9523ED74-1B8A6FC"}).out);
+struct DefaultCase {
+  const char* name;
+  std::vector<std::string> args;  // the command line without --size
+  const char* input;              // standard input
+};
+
+class FourByFourIsTheDefault : public testing::TestWithParam<DefaultCase> {};
+
+// What a run leaves to compare: its status, standard output and error with the seconds of the
+// statistics' clock left out (they measure the run), and the Puzzles.dat it files.
+std::string run_in_new_dir(const char* program, const std::vector<std::string>& args,
+                           const std::string& input) {
+  const std::string dir = new_temp_dir();
+  const ProgramRun run = run_program(program, args, input, RunOptions{dir, 0});
+  const std::regex clock("Clock: [0-9.]+");
+  return "status " + std::to_string(run.status) + "\nout\n" +
+         std::regex_replace(run.out, clock, "Clock: -") + "\nerr\n" +
+         std::regex_replace(run.err, clock, "Clock: -") + "\nPuzzles.dat\n" +
+         file_content(dir + "/Puzzles.dat");
 }
+
+// With --size 4x4 (before the other arguments, or as --size=4x4 after them) both programs do
+// what they do without it, to the byte and the status: the interactive run included.
+TEST_P(FourByFourIsTheDefault, SameStatusAndBytesAsWithoutSize) {
+  const DefaultCase c = GetParam();
+  const char* program = std::string(c.name).rfind("Vask", 0) == 0 ? VASK_BIN : PUZZLES_BIN;
+  const std::string plain = run_in_new_dir(program, c.args, c.input);
+  std::vector<std::string> before = {"--size", "4x4"};
+  before.insert(before.end(), c.args.begin(), c.args.end());
+  std::vector<std::string> after = c.args;
+  const auto dashes = std::find(after.begin(), after.end(), "--");
+  after.insert(dashes, "--size=4x4");
+  EXPECT_EQ(run_in_new_dir(program, before, c.input), plain);
+  EXPECT_EQ(run_in_new_dir(program, after, c.input), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FourByFourIsTheDefault,
+    testing::Values(
+        DefaultCase{"InteractiveDepthTyped", {}, "6\n"}, DefaultCase{"InteractiveNoDepth", {}, ""},
+        DefaultCase{"InteractiveAfterDashes", {"--"}, "5\n"},
+        DefaultCase{"DepthWithoutScreen", {"--depth", "7"}, ""},
+        DefaultCase{"ExactLayer", {"--exact", "9", "-q"}, ""},
+        DefaultCase{"ExactLines", {"--exact", "11", "-q", "--format", "lines", "-o", "-"}, ""},
+        DefaultCase{"Sample", {"--exact", "20", "--sample", "9", "--seed", "3", "-q"}, ""},
+        DefaultCase{"ExactPast80", {"--exact", "81"}, ""}, DefaultCase{"QuietAlone", {"-q"}, ""},
+        DefaultCase{"UnknownOption", {"--bogus"}, ""},
+        DefaultCase{"VaskStandardInput", {}, "vask 12345678-ABC9DEF Level_6\n"},
+        DefaultCase{"VaskBoard", {"9523ED74-1B8A6FC"}, ""},
+        DefaultCase{"VaskOptimal", {"--optimal", "--tables", "none", "9523ED74-1B8A6FC"}, ""},
+        DefaultCase{"VaskBadBoard", {"123456789ABCDEF"}, ""}),
+    [](const testing::TestParamInfo<DefaultCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
