@@ -5,6 +5,7 @@
 
 #include "bounds/table_decision.h"
 #include "budget/byte_text.h"
+#include "budget/duration_text.h"
 #include "budget/figures.h"
 #include "cli/output_format.h"
 #include "cli/table_options.h"
@@ -132,19 +133,6 @@ Footprint thread_need(bool by_rejection, const Share& share) {
                          saturating_add(share.thread_resident, layer_thread_bytes(share.resident)),
                          kLayerThreadOwnBytes);
   return mapped(resident, saturating_add(kThreadReservedBytes, share.thread_reserved));
-}
-
-std::string seconds_text(double seconds) {
-  char text[64];
-  if (seconds < 10)
-    std::snprintf(text, sizeof text, "%.1f s", std::max(seconds, 0.1));
-  else if (seconds < 120)
-    std::snprintf(text, sizeof text, "%.0f s", seconds);
-  else if (seconds < 7200)
-    std::snprintf(text, sizeof text, "%.0f minutes", seconds / 60);
-  else
-    std::snprintf(text, sizeof text, "%.3g hours", seconds / 3600);
-  return text;
 }
 
 // "1 board", "2 boards".
@@ -390,7 +378,7 @@ std::vector<std::string> refusal_lines(const ExactPlan& plan) {
       if (plan.tables_built)
         lines.push_back("building the " + std::string(bound_name(plan.tables)) +
                         " pattern tables first would take about " +
-                        seconds_text(plan.build_seconds) + " more");
+                        duration_text(plan.build_seconds) + " more");
       if (plan.tables_wanted != plan.tables)
         lines.push_back(step_down_line(*plan.tables_wanted, plan.tables_kept, plan.tables,
                                        plan.tables_shortfall));
@@ -444,7 +432,7 @@ std::string plan_line(const ExactPlan& plan) {
     line += plan.with_tables ? std::string(" on the ") + bound_name(plan.tables) + " pattern tables"
                              : std::string(" on the plain bound");
   line += ": " + byte_text_exact(plan.output_bytes) + " of records, about " +
-          byte_text_exact(plan.memory_bytes) + " of memory, about " + seconds_text(plan.seconds) +
+          byte_text_exact(plan.memory_bytes) + " of memory, about " + duration_text(plan.seconds) +
           " on " + std::to_string(plan.threads) + (plan.threads == 1 ? " thread" : " threads");
   if (plan.threads_lowered) line += " (as many as the memory limits leave room for)";
   return line;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "budget/byte_text.h"
+#include "budget/duration_text.h"
 #include "budget/figures.h"
 #include "tables/build_report.h"
 #include "tables/huge_pages.h"
@@ -56,9 +57,9 @@ DistanceTable build_with_report(const DistanceRequest& request, const std::strin
   const int threads = tbb::this_task_arena::max_concurrency();
   const RankLayout layout = rank_layout(canonical_of(request.size));
   if (layout.count >= request.keep_from)
-    std::fprintf(stderr, "%s: building %s (about %.0f s and %s on %d thread%s)%s%s\n",
+    std::fprintf(stderr, "%s: building %s (about %s and %s on %d thread%s)%s%s\n",
                  request.program.c_str(), table_name(request.size).c_str(),
-                 distance_build_seconds(request.size, threads),
+                 duration_text(distance_build_seconds(request.size, threads)).c_str(),
                  byte_text(distance_table_footprint(request.size).resident).c_str(), threads,
                  threads == 1 ? "" : "s", kept ? "; later runs load it from " : "",
                  kept ? dir.c_str() : "");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "budget/byte_text.h"
+#include "budget/duration_text.h"
 #include "budget/figures.h"
 #include "tables/build_report.h"
 #include "tables/huge_pages.h"
@@ -105,8 +106,9 @@ Got get_split(const TableRequest& request, PatternSplit split, bool counted_as_k
                          "only\n",
                          program, dir.c_str(), std::strerror(keeping.write_error));
           std::fprintf(stderr,
-                       "%s: building the %s pattern tables (about %.0f s and %s on %d %s)%s%s\n",
-                       program, layout.name, table_build_seconds(split, request.threads),
+                       "%s: building the %s pattern tables (about %s and %s on %d %s)%s%s\n",
+                       program, layout.name,
+                       duration_text(table_build_seconds(split, request.threads)).c_str(),
                        byte_text(table_build_bytes(split)).c_str(), request.threads,
                        request.threads == 1 ? "thread" : "threads",
                        keeps ? "; later runs load them from " : "", keeps ? dir.c_str() : "");
