@@ -58,10 +58,14 @@ std::string numbers_goal_text(int squares, NumbersFrame frame) {
     const std::string last = std::to_string(squares - 1);
     return first ? "0 1 2 ... " + last : "1 2 ... " + last + " 0";
   }
+  // Appended a piece at a time: GCC 12's -Wrestrict misreads " " + std::to_string(t) at -O3.
   std::string text = first ? "0" : "";
-  for (int t = 1; t < squares; ++t)
-    text += (t == 1 && !first ? "" : " ") + std::to_string(t);
-  return first ? text : text + " 0";
+  for (int t = 1; t < squares; ++t) {
+    if (t > 1 || first) text += ' ';
+    text += std::to_string(t);
+  }
+  if (!first) text += " 0";
+  return text;
 }
 
 std::string moves_in_numbers_frame(const std::string& moves, NumbersFrame frame) {

@@ -10,11 +10,16 @@ std::string reading_hint_text(const ReadingHint& hint, MoveConvention convention
   if (hint.turned_numbers > 0) {
     // The blank-last goal, whole up to the small boards' 12 squares (as batch/board_numbers.h
     // writes it), abbreviated past them.
-    std::string goal = "1 2 ... " + std::to_string(squares - 1);
-    if (squares <= 12) {
-      goal = "1";
-      for (int t = 2; t < squares; ++t)
-        goal += " " + std::to_string(t);
+    // Appended a piece at a time: GCC 12's -Wrestrict misreads " " + std::to_string(t) at -O3.
+    std::string goal = "1";
+    if (squares > 12) {
+      goal += " 2 ... ";
+      goal += std::to_string(squares - 1);
+    } else {
+      for (int t = 2; t < squares; ++t) {
+        goal += ' ';
+        goal += std::to_string(t);
+      }
     }
     text += " (or, for a board of the numeric form that the solver turned to the goal " + goal +
             " 0, give it in that form with --numbers blank-last" +
