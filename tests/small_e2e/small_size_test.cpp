@@ -700,17 +700,20 @@ struct DefaultCase {
 
 class FourByFourIsTheDefault : public testing::TestWithParam<DefaultCase> {};
 
-// What a run leaves to compare: its status, standard output and error with the seconds of the
-// statistics' clock left out (they measure the run), and the Puzzles.dat it files.
+// What a run leaves to compare: its status, standard output and error with the seconds left out
+// (the statistics' clock and the filing's "(0.01 s)" measure the run), and the Puzzles.dat it
+// files.
 std::string run_in_new_dir(const char* program, const std::vector<std::string>& args,
                            const std::string& input) {
   const std::string dir = new_temp_dir();
   const ProgramRun run = run_program(program, args, input, RunOptions{dir, 0});
-  const std::regex clock("Clock: [0-9.]+");
-  return "status " + std::to_string(run.status) + "\nout\n" +
-         std::regex_replace(run.out, clock, "Clock: -") + "\nerr\n" +
-         std::regex_replace(run.err, clock, "Clock: -") + "\nPuzzles.dat\n" +
-         file_content(dir + "/Puzzles.dat");
+  const auto timeless = [](const std::string& text) {
+    const std::regex clock("Clock: [0-9.]+");
+    const std::regex seconds("\\([0-9]+\\.[0-9]+ s\\)");
+    return std::regex_replace(std::regex_replace(text, clock, "Clock: -"), seconds, "(- s)");
+  };
+  return "status " + std::to_string(run.status) + "\nout\n" + timeless(run.out) + "\nerr\n" +
+         timeless(run.err) + "\nPuzzles.dat\n" + file_content(dir + "/Puzzles.dat");
 }
 
 // With --size 4x4 (before the other arguments, or as --size=4x4 after them) both programs do
