@@ -112,8 +112,8 @@ inline constexpr uint64_t kLayerModelThreadBytes = 6 * kMiB;
 // depth 20 to 33, on one, two and 15 threads; under a data or address-space limit the search
 // needs a few percent more than its resident peak. A thread past the first touches 0.55-0.72 of
 // the scratch the model gives it on a quiet machine, and all of it under load (layer 22 on 15
-// threads: 37.6-39.8 MB quiet, 45.9 MB on a loaded machine, which 0.6 of the scratch announced at
-// 44.7 MB), so the whole of it is counted resident. These keep the resident figure some 10-20%
+// threads: 37.6-39.8 MB quiet, 45.9 MB on a loaded machine, where counting 0.6 of the scratch
+// announced 44.7 MB), so the whole of it is counted resident. These keep the resident figure some 10-20%
 // above the peak of a quiet machine on one or two threads, up to 38% on 15 (on a busy one, where
 // the threads hold more buckets at once, small layers were seen to need up to 3% more than at
 // 0.78), and the reserved figure some 15% above what a limit must leave.
