@@ -13,7 +13,9 @@ std::string duration_text(double seconds) {
     std::snprintf(text, sizeof text, "%.0f s", seconds);
   else if (seconds < 119.5 * 60)
     std::snprintf(text, sizeof text, "%.0f minutes", seconds / 60);
-  else
+  else if (seconds < 999.5 * 3600)
     std::snprintf(text, sizeof text, "%.3g hours", seconds / 3600);
+  else  // whole hours, never an exponent
+    std::snprintf(text, sizeof text, "%.0f hours", std::min(seconds / 3600, 1e15));
   return text;
 }

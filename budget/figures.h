@@ -111,16 +111,17 @@ inline constexpr uint64_t kLayerModelThreadBytes = 6 * kMiB;
 // less the process and its libraries, the scratch and the text): 0.71-0.74 of the model from
 // depth 20 to 33, on one, two and 15 threads; under a data or address-space limit the search
 // needs a few percent more than its resident peak. A thread past the first touches 0.55-0.72 of
-// the scratch the model gives it on a quiet machine, and all of it under load (layer 22 on 15
-// threads: 37.6-39.8 MB quiet, 45.9 MB on a loaded machine, where counting 0.6 of the scratch
-// announced 44.7 MB), so the whole of it is counted resident. These keep the resident figure some 10-20%
-// above the peak of a quiet machine on one or two threads, up to 38% on 15 (on a busy one, where
-// the threads hold more buckets at once, small layers were seen to need up to 3% more than at
-// 0.78), and the reserved figure some 15% above what a limit must leave.
+// the scratch the model gives it when the threads run side by side, but a loaded machine was seen
+// to need more (layer 22 on 15 threads peaked at 45.9 MB, where 0.6 of the scratch had announced
+// 44.7 MB and even all of it beside the other peaks measured comes to about 44.7 MB): each
+// thread's whole scratch is counted, resident and reserved, since a thread cannot touch more than
+// it has mapped. These keep the resident figure some 10-20% above the peak on one or two
+// threads, up to 38% above a quiet machine's on 15, and the reserved figure some 15% above what a
+// limit must leave.
 inline constexpr double kLayerResidentOfModel = 0.82;
 inline constexpr double kLayerReservedOfModel = 0.85;
 inline constexpr double kLayerThreadScratchResident = 1.0;
-inline constexpr double kLayerThreadScratchReserved = 0.75;
+inline constexpr double kLayerThreadScratchReserved = 1.0;
 
 // A thread of the layer search touches 100-140 KB of its own (its stack, TBB's and the
 // allocator's data for it; at depths 12-16 on 15 threads), and keeps freed pieces of buckets in

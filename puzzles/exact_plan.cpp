@@ -201,21 +201,17 @@ TableDecision sample_tables(const PuzzlesOptions& options, const ExactPlan& plan
 bool refuse_for_time(const PuzzlesOptions& options, const MemoryBudget& budget, ExactPlan* plan) {
   const double max_seconds = options.max_hours * 3600;  // 0: no limit
   const SampleOptions request{plan->depth, plan->count, 0, plan->threads, false};
-  // The limit holds for the whole run, so a build of the tables takes its share of it; the
-  // sampler's estimate is that of the 7-8 tables or none, and the smaller tables take as many
-  // times longer as sample_seconds_under says.
-  double slower = 1;
-  if (plan->tables && *plan->tables != PatternSplit::k78) {
-    const double strongest = estimate_sample_seconds(plan->depth, plan->count, plan->threads, true);
-    if (strongest > 0)
-      slower = std::max(
-          1.0,
-          sample_seconds_under(plan->depth, plan->count, plan->threads, plan->tables) / strongest);
+  // An impossible request is the sampler's to name. The time is the plan's own, the one its line
+  // announces: the sample on the tables it stands on, with their build or load, which the limit
+  // holds for too; the sentence gives the sample's part, and a build's follows it.
+  std::optional<std::string> refusal = sample_refusal(request, 0, plan->with_tables);
+  if (!refusal && max_seconds > 0 && plan->seconds > max_seconds) {
+    refusal =
+        count_of(plan->count, "board", "boards") + " at distance " + std::to_string(plan->depth) +
+        " would take about " +
+        duration_text(sample_seconds_under(plan->depth, plan->count, plan->threads, plan->tables)) +
+        " on " + count_of(static_cast<uint64_t>(plan->threads), "thread", "threads");
   }
-  const double sample_limit =
-      max_seconds == 0 ? 0 : std::max(1e-9, (max_seconds - plan->build_seconds) / slower);
-  const std::optional<std::string> refusal =
-      sample_refusal(request, sample_limit, plan->with_tables);
   if (!refusal) return false;
   plan->refusal = PlanRefusal::kSample;
   plan->refusal_status = kExitTooBig;
@@ -403,12 +399,10 @@ std::vector<std::string> refusal_lines(const ExactPlan& plan) {
         lines.push_back(hint);
       }
       if (plan.sample && !plan.by_rejection && plan.rejection_within_limit) {
-        char text[160];
-        std::snprintf(
-            text, sizeof text, "--method rejection would draw the %s in about %.3g hours on %d %s",
-            count_of(plan.count, "board", "boards").c_str(), plan.rejection_seconds / 3600,
-            plan.started, plan.started == 1 ? "thread" : "threads");
-        lines.push_back(text);
+        lines.push_back("--method rejection would draw the " +
+                        count_of(plan.count, "board", "boards") + " in about " +
+                        duration_text(plan.rejection_seconds) + " on " +
+                        count_of(static_cast<uint64_t>(plan.started), "thread", "threads"));
       }
       break;
     }

@@ -20,6 +20,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "budget/duration_text.h"
 #include "budget/figures.h"
 #include "engine/layer_counts.h"
 #include "engine/mix64.h"
@@ -373,12 +374,10 @@ std::optional<std::string> sample_refusal(const SampleOptions& options, double m
   const double seconds =
       estimate_sample_seconds(options.depth, options.count, options.threads, with_tables);
   if (max_seconds == 0 || seconds <= max_seconds) return std::nullopt;
-  char text[160];
-  std::snprintf(text, sizeof text, "%llu %s at distance %d would take about %.3g hours on %d %s",
-                static_cast<unsigned long long>(options.count),
-                options.count == 1 ? "board" : "boards", options.depth, seconds / 3600,
-                options.threads, options.threads == 1 ? "thread" : "threads");
-  return std::string(text);
+  return std::to_string(options.count) + (options.count == 1 ? " board" : " boards") +
+         " at distance " + std::to_string(options.depth) + " would take about " +
+         duration_text(seconds) + " on " + std::to_string(options.threads) +
+         (options.threads == 1 ? " thread" : " threads");
 }
 
 SampleResult sample_at_distance(const SampleOptions& options) {

@@ -94,16 +94,18 @@ class AnnouncedMemory : public testing::TestWithParam<Figures> {
 
 // The memory announced lies above the run's peak, and for a small sample (one that builds the
 // tables it repays included) within 1.3 times it, whatever the threads: those asked for start up
-// to one a core. Three kinds of run are judged from below only, since what they touch depends on
-// how many of their threads take part in the work, and how, which the scheduler decides and no
-// test controls: a deep sample on many threads counts a search for each, which few of its
-// threads may come to need; a layer on many threads counts each thread's whole scratch, of which
-// a thread on a quiet machine touches little more than half (layer 22 on 15 threads: 51.8 MB for
-// a peak of 37.6 MB quiet and 45.9 MB under load); and a small layer on many threads, whose work
-// lasts a few milliseconds, counts the memory of each helper that takes part, over a quarter of its
-// figure on 15 threads, while on a loaded machine many of them never get a core before the work is
-// done (announced 8.6 MB against a peak of 6.1-7.5 MB, by the load). The same layer on one thread,
-// and on two, where the one helper's share is some 2% of the figure, is judged from both sides.
+// to one a core. What some runs touch depends on how many of their threads take part in the
+// work, and how, which the scheduler decides and no test controls. A layer on many threads counts
+// each thread's whole scratch, of which a thread on a quiet machine touches little more than
+// half (layer 22 on 15 threads: 51.8 MB for a peak of 37.6 MB quiet and 45.9 MB under load), so
+// it is held within 1.6 times its peak, which still catches its threads' scratch counted
+// twice (69 MB, 1.85 times the quiet peak). Two kinds are judged from below only: a deep sample on
+// many threads counts a search for each, which few of its threads may come to need; and a small
+// layer on many threads, whose work lasts a few milliseconds, counts the memory of each helper that
+// takes part, over a quarter of its figure on 15 threads, while on a loaded machine many of them
+// never get a core before the work is done (announced 8.6 MB against a peak of 6.1-7.5 MB, by the
+// load). The same layer on one thread, and on two, where the one helper's share is some 2% of the
+// figure, is judged from both sides.
 TEST_P(AnnouncedMemory, LiesAboveThePeakAndNotFarAboveIt) {
   const Figures& c = GetParam();
   const Announced run = run_on_terminal(c.args);
@@ -120,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, AnnouncedMemory,
     testing::Values(
         Figures{"Layer22OnOneThread", {"--exact", "22", "-j", "1"}},
-        Figures{"Layer22OnFifteen", {"--exact", "22", "-j", "15"}, 0},
+        Figures{"Layer22OnFifteen", {"--exact", "22", "-j", "15"}, 1.6},
         Figures{"Layer20OnTwo", {"--exact", "20", "-j", "2"}},
         Figures{"Layer12OnOneThread", {"--exact", "12", "-j", "1"}},
         Figures{"Layer12OnTwo", {"--exact", "12", "-j", "2"}},
