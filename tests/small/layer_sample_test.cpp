@@ -49,8 +49,10 @@ TEST(LayerSample, DistinctBoardsOfTheLayerFromTheSeedAlone) {
 }
 
 // 4000 samples of 20 of the 286 boards at distance 10: each board is drawn 4000 * 20 / 286
-// times on average, and each is first 4000 / 286 times. The bounds are the chi-square quantiles
-// of 285 degrees of freedom at 1 - 1e-4 (about 389): a sound sampler fails one in ten thousand.
+// times on average, and each is first 4000 / 286 times. The first boards are 4000 independent
+// draws, whose statistic is chi-square of 285 degrees of freedom: above 389 for a sound sampler
+// 4e-5 of the time. The boards drawn are 20 distinct ones a sample, which scales it by 266/285
+// (mean 266): above 389 6e-7 of the time, below 190 8e-5 of the time.
 TEST(LayerSample, UniformOverTheLayerAndOverTheOrder) {
   const DistanceTable table = build_distance_table({3, 3});
   std::vector<uint32_t> layer;

@@ -709,8 +709,8 @@ std::string run_in_new_dir(const char* program, const std::vector<std::string>& 
   const ProgramRun run = run_program(program, args, input, RunOptions{dir, 0});
   const auto timeless = [](const std::string& text) {
     const std::regex clock("Clock: [0-9.]+");
-    const std::regex seconds("\\([0-9]+\\.[0-9]+ s\\)");
-    return std::regex_replace(std::regex_replace(text, clock, "Clock: -"), seconds, "(- s)");
+    const std::regex seconds("(filed in [^ ]+) \\([0-9]+\\.[0-9]+ s\\)");
+    return std::regex_replace(std::regex_replace(text, clock, "Clock: -"), seconds, "$1 (- s)");
   };
   return "status " + std::to_string(run.status) + "\nout\n" + timeless(run.out) + "\nerr\n" +
          timeless(run.err) + "\nPuzzles.dat\n" + file_content(dir + "/Puzzles.dat");
