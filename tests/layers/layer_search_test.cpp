@@ -13,6 +13,7 @@
 
 #include "engine/layer_counts.h"
 #include "layers/board_mix.h"
+#include "support/reference_bfs.h"
 #include "support/true_distance.h"
 
 namespace {
@@ -38,12 +39,6 @@ SearchResult search(int depth, uint64_t gather_capacity = 0) {
                                           : layers::search_layer(depth, hooks, gather_capacity);
   EXPECT_EQ(n, result.boards.size());
   return result;
-}
-
-std::string board_text(PackedBoard key) {
-  char board[kBoardSize];
-  unpack_board(key, board);
-  return board;
 }
 
 TEST(LayerCounts, TableInCodeIsThePublishedTable) {

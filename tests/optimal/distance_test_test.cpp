@@ -26,12 +26,6 @@
 
 namespace {
 
-std::string text(PackedBoard board) {
-  char s[kBoardSize];
-  unpack_board(board, s);
-  return s;
-}
-
 // The bounds a search may stand on: the plain one and two splits of the tables.
 const PatternTables* bound_of(int which) {
   return which == 0 ? nullptr : &tables_of(which == 1 ? PatternSplit::k555 : PatternSplit::k663);
@@ -63,9 +57,9 @@ TEST_P(SearchBound, ReportsNoSolutionShorterThanTheDistanceAndFindsOneAtIt) {
   BoundedCostSearch search(bound_of(GetParam()), 1 << 14);
   for (const auto& [d, board] : spread_boards(0, 300)) {
     for (int m = std::max(0, d - 5); m < d; ++m)
-      ASSERT_FALSE(search.solution_within(board, m)) << text(board) << " within " << m;
-    ASSERT_TRUE(search.solution_within(board, d)) << text(board) << " at " << d;
-    ASSERT_TRUE(search.solution_within(board, d + 2)) << text(board);
+      ASSERT_FALSE(search.solution_within(board, m)) << board_text(board) << " within " << m;
+    ASSERT_TRUE(search.solution_within(board, d)) << board_text(board) << " at " << d;
+    ASSERT_TRUE(search.solution_within(board, d + 2)) << board_text(board);
   }
 }
 
@@ -76,7 +70,7 @@ TEST_P(SearchBound, OnePassFindsASolutionExactlyWithinTheDistance) {
   for (const auto& [d, board] : spread_boards(0, 100)) {
     for (int m = std::max(0, d - 4); m <= d + 4; m += 2)
       ASSERT_EQ(has_solution_within(board, m, nullptr, tables), m >= d)
-          << text(board) << " within " << m;
+          << board_text(board) << " within " << m;
   }
   EXPECT_FALSE(has_solution_within(pack_board("123456789ABCDFE-"), 40, nullptr, tables));
 }
@@ -119,10 +113,10 @@ TEST_P(WeightedBound, NoSolutionShorterThanTheDistanceAndOneAtIt) {
   for (const auto& [d, board] : spread_boards(0, 300)) {
     for (int m = std::max(0, d - 5); m < d; ++m)
       ASSERT_EQ(search.solution_within(board, m, kNodesEnough), WeightedSearch::kNone)
-          << text(board) << " within " << m;
+          << board_text(board) << " within " << m;
     for (const int m : {d, d + 4})
       ASSERT_EQ(search.solution_within(board, m, kNodesEnough), WeightedSearch::kFound)
-          << text(board) << " within " << m;
+          << board_text(board) << " within " << m;
   }
   EXPECT_EQ(search.solution_within(pack_board("123456789ABCDFE-"), 40, kNodesEnough),
             WeightedSearch::kNone);
@@ -163,7 +157,7 @@ TEST_P(WeightedBound, TurnsGiveEachBoardItsOwnAnswerAndNodes) {
                               kNodes, together, &nodes);
       uint64_t expected = 0;
       for (size_t i = 0; i < size; ++i) {
-        ASSERT_EQ(together[i], alone[from + i]) << text(boards[from + i]) << " in " << size;
+        ASSERT_EQ(together[i], alone[from + i]) << board_text(boards[from + i]) << " in " << size;
         expected += nodes_alone[from + i];
       }
       ASSERT_EQ(nodes, expected) << "boards " << from << " to " << from + size;
@@ -236,7 +230,7 @@ TEST_P(QuickTestStage, AtTheBreadthFirstDistanceOnly) {
   DistanceTest test(bound_of(c.bound), DistanceTest::kDefaultExpansions, 2, c.descent_nodes);
   for (const auto& [d, board] : spread_boards(8, 100)) {
     for (int D = d - 4; D <= d + 4; ++D)
-      ASSERT_EQ(test.at_distance(board, D), D == d) << text(board) << " at " << D;
+      ASSERT_EQ(test.at_distance(board, D), D == d) << board_text(board) << " at " << D;
   }
   if (c.descent_nodes > 1) {
     EXPECT_GT(test.counts().descended, 0u);
@@ -272,7 +266,8 @@ TEST(DistanceTest, SameAnswersAsIsAtDistance) {
     for (; n < kCandidates || at == 0; ++n) {
       const PackedBoard board = candidate_board(41, n);
       exact.push_back(is_at_distance(board, depth, nullptr, &tables));
-      ASSERT_EQ(test.at_distance(board, depth), exact.back()) << text(board) << " at " << depth;
+      ASSERT_EQ(test.at_distance(board, depth), exact.back())
+          << board_text(board) << " at " << depth;
       at += exact.back();
     }
     // The same candidates tested together, in batches of the sampler's size and of others.
@@ -287,7 +282,7 @@ TEST(DistanceTest, SameAnswersAsIsAtDistance) {
         together.at_distance(boards, depth, std::span<bool>(found, size));
         for (size_t i = 0; i < size; ++i)
           ASSERT_EQ(found[i], exact[from + i])
-              << text(boards[i]) << " at " << depth << " in a batch of " << batch;
+              << board_text(boards[i]) << " at " << depth << " in a batch of " << batch;
       }
       EXPECT_EQ(together.counts().tested, n);
     }

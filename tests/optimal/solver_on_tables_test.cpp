@@ -8,16 +8,11 @@
 #include "engine/board.h"
 #include "optimal/ida_star.h"
 #include "optimal/moves.h"
+#include "support/reference_bfs.h"
 #include "support/shared_inputs.h"
 #include "tables/pattern_tables.h"
 
 namespace {
-
-std::string text(PackedBoard board) {
-  char s[kBoardSize];
-  unpack_board(board, s);
-  return s;
-}
 
 // IDA* with pattern_bound computed afresh on every board, in the solver's order (U, D, R, L,
 // never straight back) with its count of nodes (every board expanded, the root of each pass
@@ -84,9 +79,9 @@ TEST_P(SolverOnSplit, ExpandsTheNodesOfThePlainSearch) {
     PlainSearch plain(tables);
     const std::string moves = plain.solve(board);
     const std::optional<OptimalSolution> solution = solve_optimal(board, {}, &tables);
-    ASSERT_TRUE(solution.has_value()) << text(board);
-    EXPECT_EQ(solution->moves, moves) << text(board);
-    EXPECT_EQ(solution->nodes, plain.nodes()) << text(board);
+    ASSERT_TRUE(solution.has_value()) << board_text(board);
+    EXPECT_EQ(solution->moves, moves) << board_text(board);
+    EXPECT_EQ(solution->nodes, plain.nodes()) << board_text(board);
   }
 }
 

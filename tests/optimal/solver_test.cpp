@@ -13,26 +13,20 @@
 
 namespace {
 
-std::string text(PackedBoard board) {
-  char s[kBoardSize];
-  unpack_board(board, s);
-  return s;
-}
-
 // The solution is shortest (its length is `distance`), and its moves lead to the goal.
 void expect_shortest(PackedBoard board, int distance) {
   const std::optional<OptimalSolution> solution = solve_optimal(board);
-  ASSERT_TRUE(solution.has_value()) << text(board);
-  EXPECT_EQ(solution->length, distance) << text(board);
-  EXPECT_EQ(solution->moves.size(), static_cast<size_t>(distance)) << text(board);
+  ASSERT_TRUE(solution.has_value()) << board_text(board);
+  EXPECT_EQ(solution->length, distance) << board_text(board);
+  EXPECT_EQ(solution->moves.size(), static_cast<size_t>(distance)) << board_text(board);
   EXPECT_EQ(replay_moves(board, solution->moves), std::optional<PackedBoard>(kGoalKey))
-      << text(board) << " " << solution->moves;
-  EXPECT_TRUE(is_at_distance(board, distance)) << text(board);
-  EXPECT_FALSE(is_at_distance(board, distance + 2)) << text(board);
+      << board_text(board) << " " << solution->moves;
+  EXPECT_TRUE(is_at_distance(board, distance)) << board_text(board);
+  EXPECT_FALSE(is_at_distance(board, distance + 2)) << board_text(board);
   if (distance >= 2) {
-    EXPECT_FALSE(is_at_distance(board, distance - 2)) << text(board);
+    EXPECT_FALSE(is_at_distance(board, distance - 2)) << board_text(board);
   }
-  EXPECT_FALSE(is_at_distance(board, distance + 1)) << text(board);
+  EXPECT_FALSE(is_at_distance(board, distance + 1)) << board_text(board);
 }
 
 class BreadthFirstLayer : public testing::TestWithParam<int> {};
@@ -44,8 +38,8 @@ TEST_P(BreadthFirstLayer, ShortestLengthReplayAndBound) {
   ASSERT_FALSE(layer.empty());
   for (const PackedBoard board : layer) {
     const int h = lower_bound(board);
-    ASSERT_LE(h, d) << text(board);
-    ASSERT_EQ(h % 2, d % 2) << text(board);
+    ASSERT_LE(h, d) << board_text(board);
+    ASSERT_EQ(h % 2, d % 2) << board_text(board);
   }
   const size_t step = layer.size() / 40 + 1;
   for (size_t i = 0; i < layer.size(); i += step)

@@ -16,12 +16,6 @@
 
 namespace {
 
-std::string text(PackedBoard board) {
-  char s[kBoardSize];
-  unpack_board(board, s);
-  return s;
-}
-
 TEST(Candidates, SolvableRepeatableAndEvenlySpread) {
   // Where the blank and where tiles 1 and 2 stand (the two the parity fix exchanges): each of
   // the 16 squares equally likely. With 15 degrees of freedom the statistic stays below 37.7
@@ -128,7 +122,7 @@ TEST(PatternSampler, SameSampleWithAndWithoutTables) {
     const SampleResult b = sample_at_distance(tabled);
     EXPECT_EQ(a.boards, b.boards) << depth;
     for (const PackedBoard board : b.boards)
-      EXPECT_EQ(solve_optimal(board)->length, depth) << text(board);
+      EXPECT_EQ(solve_optimal(board)->length, depth) << board_text(board);
   }
 }
 

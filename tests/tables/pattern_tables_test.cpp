@@ -19,12 +19,6 @@
 
 namespace {
 
-std::string text(PackedBoard board) {
-  char s[kBoardSize];
-  unpack_board(board, s);
-  return s;
-}
-
 TEST(PlacementIndex, NumbersEveryPlacementOnceWithinItsRange) {
   for (const int size : {1, 2, 3, 4}) {
     std::set<uint64_t> seen;
@@ -76,7 +70,7 @@ TEST(PatternTable, EveryEntryIsTheFewestMovesOfItsTiles) {
 TEST(PatternBound, MirrorKeepsTheGoalAndIsItsOwnInverse) {
   EXPECT_EQ(mirror_board(kGoalKey), kGoalKey);
   for (const PackedBoard board : goal_layers()[9])
-    ASSERT_EQ(mirror_board(mirror_board(board)), board) << text(board);
+    ASSERT_EQ(mirror_board(mirror_board(board)), board) << board_text(board);
 }
 
 class SplitBound : public testing::TestWithParam<PatternSplit> {};
@@ -89,10 +83,10 @@ TEST_P(SplitBound, NeverAboveTheTrueDistance) {
   for (int d = 0; d < static_cast<int>(layers.size()); ++d) {
     for (const PackedBoard board : layers[static_cast<size_t>(d)]) {
       const int h = pattern_bound(tables, board);
-      ASSERT_LE(h, d) << text(board);
-      ASSERT_EQ(h % 2, d % 2) << text(board);
-      ASSERT_GE(h, manhattan_distance(board)) << text(board);
-      ASSERT_EQ(h, pattern_bound(tables, mirror_board(board))) << text(board);
+      ASSERT_LE(h, d) << board_text(board);
+      ASSERT_EQ(h % 2, d % 2) << board_text(board);
+      ASSERT_GE(h, manhattan_distance(board)) << board_text(board);
+      ASSERT_EQ(h, pattern_bound(tables, mirror_board(board))) << board_text(board);
     }
   }
 }
@@ -143,7 +137,7 @@ TEST(SplitBound555, IsTheLargerOfTheBoardsAndTheMirrorsCosts) {
     const int own = sum(board);
     const int mirrored = sum(mirror_board(board));
     differ += own != mirrored;
-    ASSERT_EQ(pattern_bound(tables, board), std::max(own, mirrored)) << text(board);
+    ASSERT_EQ(pattern_bound(tables, board), std::max(own, mirrored)) << board_text(board);
   }
   EXPECT_GT(differ, 20);
 }
