@@ -159,10 +159,6 @@ void stream_layer(int depth, uint64_t sample, uint64_t seed, bool progress,
   if (sample > 0) output->write(sampler.boards());
 }
 
-std::string output_name(const std::string& path) {
-  return path == "-" ? std::string("standard output") : path;
-}
-
 // Ctrl-C (SIGINT) while a sample is drawn by rejection: caught, so that the run can say how far
 // it got, unless the process ignores it (it then stays ignored). The former action comes back
 // when the catch ends.
@@ -276,11 +272,7 @@ int run_exact(const PuzzlesOptions& options) {
         stderr, "puzzles: %s\n",
         step_down_line(*plan.tables_wanted, plan.tables_kept, plan.tables, plan.tables_shortfall)
             .c_str());
-  // What a failure leaves: a file is kept as it was; what is written in place may hold some
-  // records.
-  const std::string left = output.in_place()
-                               ? output_name(options.output) + " may hold part of the records"
-                               : std::string("nothing was written");
+  const std::string left = left_by_failure(output.in_place(), options.output);
   const char* doing = plan.by_rejection ? "sampling" : "building";
   stop_in_order_when_threads_fail("puzzles: memory ran out while " + std::string(doing) +
                                       " layer " + std::to_string(depth) + ": ",

@@ -47,3 +47,12 @@ void OutputSink::abort() {
   if (!to_stdout_ && !done_) replace_file_abort(&file_);
   done_ = true;
 }
+
+std::string output_name(const std::string& path) {
+  return path == "-" ? std::string("standard output") : path;
+}
+
+std::string left_by_failure(bool in_place, const std::string& path) {
+  return in_place ? output_name(path) + " may hold part of the records"
+                  : std::string("nothing was written");
+}

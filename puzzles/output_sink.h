@@ -46,3 +46,11 @@ class OutputSink {
   bool done_ = false;
   ReplaceFile file_{};
 };
+
+// The name a message gives the output at `path`: "standard output" for "-", else the path.
+std::string output_name(const std::string& path);
+
+// What a failed run leaves at `path`, for the end of its message: "<name> may hold part of the
+// records" when its bytes went straight there (`in_place`, as OutputSink::in_place says), else
+// "nothing was written" (a file is kept as it was).
+std::string left_by_failure(bool in_place, const std::string& path);

@@ -181,10 +181,6 @@ void write_layer(const DistanceTable& table, const PuzzlesOptions& options, Outp
   }
 }
 
-std::string output_name(const std::string& path) {
-  return path == "-" ? std::string("standard output") : path;
-}
-
 }  // namespace
 
 int run_small_exact(const PuzzlesOptions& options) {
@@ -281,9 +277,7 @@ int run_small_exact(const PuzzlesOptions& options) {
                    options.output.c_str(), static_cast<unsigned long long>(room));
       return kExitTooBig;
     }
-    const std::string left = output.in_place()
-                                 ? output_name(options.output) + " may hold part of the records"
-                                 : std::string("nothing was written");
+    const std::string left = left_by_failure(output.in_place(), options.output);
     try {
       team.run([&] {
         if (options.sample > 0) {
